@@ -426,16 +426,24 @@ void TilesPanel::CatalogueLoaded() {
     commands_->CatalogueLoaded();
     const TTileNodeList& nodes = commands_->Nodes();
     // The tree view stays hidden; it mirrors the node list for whoever reads it.
+    // The items are made and joined apart from the view, which then takes
+    // them in one insertion: an item added to the view tells it of each
+    // change, for every one of a catalogue's collections.
     TilesTreeView1->clear();
     std::vector<QTreeWidgetItem*> items;
+    QList<QTreeWidgetItem*> topLevel;
+    items.reserve(static_cast<std::size_t>(nodes.Count()));
     for (int i = 0; i < nodes.Count(); ++i) {
         const int parent = nodes.ParentPosition(i);
-        QTreeWidgetItem* item = parent < 0 ? new QTreeWidgetItem(TilesTreeView1)
-                                           : new QTreeWidgetItem(items[static_cast<std::size_t>(parent)]);
-        item->setText(0, nodes.TextAt(i));
+        auto* item = new QTreeWidgetItem(QStringList{nodes.TextAt(i)});
         item->setData(0, Qt::UserRole, i);
+        if (parent < 0)
+            topLevel.append(item);
+        else
+            items[static_cast<std::size_t>(parent)]->addChild(item);
         items.push_back(item);
     }
+    TilesTreeView1->addTopLevelItems(topLevel);
     if (!items.empty()) items.front()->setExpanded(true);
 
     FillCombo(TileProducentComboBox, ProducerItems(nodes));

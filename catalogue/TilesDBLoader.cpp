@@ -1,7 +1,6 @@
 #include "catalogue/TilesDBLoader.h"
 
 #include <cstdlib>
-#include <unordered_map>
 
 #include "catalogue/CatalogueServer.h"
 #include "platform/codepage/CodePage.h"
@@ -20,12 +19,6 @@ void defaultFatal(const std::string& why) {
     tessavo::ui::InformationBox(96, tessavo::ui::kDefaultCaption);
     std::exit(EXIT_FAILURE);
 }
-
-// The state of one FillTreeView pass.
-struct FillState {
-    tessavo::TileTreeSink* view;
-    std::unordered_map<const TTileTreeNode*, tessavo::TileTreeSink::Item> items;
-};
 
 }  // namespace
 
@@ -99,26 +92,28 @@ bool TTilesDBLoader::LoadTilesDatabase() {
 
 TTileTree* TTilesDBLoader::GetTileTree() { return manager_ ? manager_->GetTileTree() : nullptr; }
 
-void TTilesDBLoader::FillTreeNode(void* context, TTileTreeNode* node, void* data) {
-    (void)context;
-    auto* state = static_cast<FillState*>(data);
-    const QString name = tessavo::Cp1250ToQString(node->GetData()->name);
-    if (!node->GetParent()) {
-        state->items[node] = state->view->AddTopLevelItem(name, node);
-        return;
+void TTilesDBLoader::FillTreeNode(tessavo::TileTreeSink& view, TTileTreeNode& node,
+                                  tessavo::TileTreeSink::Item parentItem) {
+    QString text = tessavo::Cp1250ToQString(node.GetData()->name);
+    tessavo::TileTreeSink::Item item = nullptr;
+    if (!node.GetParent()) {
+        item = view.AddTopLevelItem(text, &node);
+    } else {
+        // The view may hold items of its own before ours: it is asked first,
+        // as the first matching item of the view wins; else the parent's
+        // item made just now.
+        tessavo::TileTreeSink::Item parent = view.FindItem(node.GetParent());
+        if (!parent) parent = parentItem;
+        if (parent) {
+            if (node.HasTiles()) {
+                const QString count = QString::number(node.TileCount());
+                text.reserve(text.size() + count.size() + 3);
+                text.append(QLatin1String(" (")).append(count).append(QLatin1Char(')'));
+            }
+            item = view.AddChildItem(parent, text, &node);
+        }
     }
-    tessavo::TileTreeSink::Item parent = nullptr;
-    // The view may hold items of its own before ours: it is asked first, as
-    // the first matching item of the view wins.
-    parent = state->view->FindItem(node->GetParent());
-    if (!parent) {
-        const auto it = state->items.find(node->GetParent());
-        if (it != state->items.end()) parent = it->second;
-    }
-    if (!parent) return;
-    QString text = name;
-    if (node->HasTiles()) text += QStringLiteral(" (%1)").arg(node->TileCount());
-    state->items[node] = state->view->AddChildItem(parent, text, node);
+    for (const auto& child : node.Children()) FillTreeNode(view, *child, item);
 }
 
 void TTilesDBLoader::FillTreeView(tessavo::TileTreeSink* view) {
@@ -126,8 +121,9 @@ void TTilesDBLoader::FillTreeView(tessavo::TileTreeSink* view) {
     TTileTree* tree = GetTileTree();
     if (!tree) return;
     if (view) treeView_ = view;
-    FillState state{treeView_, {}};
-    tree->Traverse(&TTilesDBLoader::FillTreeNode, this, &state, tree->GetRoot());
+    // Depth first, a node before its children (the tree's nesting is bounded
+    // when it is read).
+    FillTreeNode(*treeView_, *tree->GetRoot(), nullptr);
 }
 
 TTile* TTilesDBLoader::FindTile(const std::string& tileName, const std::string& collectionName,

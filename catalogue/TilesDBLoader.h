@@ -74,7 +74,9 @@ public:
                     const std::string& producerName);
 
 private:
-    static void FillTreeNode(void* context, TTileTreeNode* node, void* data);
+    // Adds node and its subtree; parentItem is the item just made for its
+    // parent, or null.
+    static void FillTreeNode(tessavo::TileTreeSink& view, TTileTreeNode& node, tessavo::TileTreeSink::Item parentItem);
 
     std::unique_ptr<TTilesManagerCustom3> manager_;
     tessavo::TileTreeSink* treeView_ = nullptr;

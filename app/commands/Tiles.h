@@ -76,10 +76,15 @@ class TilePictureWorkers;
 // The tile tree as the (invisible) tree view lists it: one entry per node,
 // depth first, a node before its children. The selectors know a node by its
 // position here.
+//
+// An item handed out stays its entry's whatever is added after it, and an
+// add or a look-up costs what one entry does: a catalogue of many thousands
+// of collections is listed on the GUI thread after each load. The positions
+// are worked out once after the adds, at the first question about them.
 class TTileNodeList final : public tessavo::TileTreeSink {
 public:
     void Clear();
-    int Count() const { return static_cast<int>(entries_.size()); }
+    int Count() const { return static_cast<int>(items_.size()); }
     // Null outside the list.
     TTileTreeNode* NodeAt(int position) const;
     // The text of the entry (the node's name, with its tile count behind it
@@ -89,19 +94,45 @@ public:
     int ParentPosition(int position) const;
 
     Item AddTopLevelItem(const QString& text, TTileTreeNode* node) override;
+    // A parent that is no item of the list adds a top-level entry.
     Item AddChildItem(Item parent, const QString& text, TTileTreeNode* node) override;
     Item FindItem(const TTileTreeNode* node) const override;
 
 private:
+    static constexpr int kNone = -1;
+    static constexpr int kSeveral = -2;
+    // An entry by the order it was added in: its item is that index + 1 (so
+    // that none is null); parent and siblings by the same index.
     struct Entry {
         TTileTreeNode* node = nullptr;
         QString text;
-        int parent = -1;
+        int parent = kNone;
+        int firstChild = kNone, lastChild = kNone, next = kNone;
     };
-    // Items are handed out as position + 1, so that none is null.
-    static Item ItemOf(int position);
-    static int PositionOf(Item item);
-    std::vector<Entry> entries_;
+    Item Add(int parent, const QString& text, TTileTreeNode* node);
+    // The entry at each position, and each entry's position, depth first.
+    void Order() const;
+    const Entry* At(int position) const;
+
+    std::vector<Entry> items_;
+    int firstTop_ = kNone, lastTop_ = kNone;
+    // The entry of each node, or kSeveral when a node has more than one:
+    // open addressing, no allocation per entry.
+    struct NodeSlot {
+        const TTileTreeNode* node = nullptr;
+        int entry = kNone;
+    };
+    // The slot of node in a table of a power of two, or the empty slot
+    // where it would go; an empty slot has no entry (a null node is a node).
+    template <typename Table>
+    static auto& Probe(Table& table, const TTileTreeNode* node);
+    NodeSlot& SlotOf(const TTileTreeNode* node);
+    const NodeSlot* FindSlot(const TTileTreeNode* node) const;
+    std::vector<NodeSlot> ofNode_;
+    mutable const NodeSlot* lastFound_ = nullptr;
+    mutable std::vector<int> order_;
+    mutable std::vector<int> positions_;
+    mutable bool ordered_ = true;
 };
 
 // One item of the producer, collection or sub-collection selector: its text

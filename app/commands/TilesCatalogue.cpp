@@ -11,6 +11,7 @@
 #include "document/SceneFollower.h"
 #include "document/CommandServices.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/hash/Fnv.h"
 #include "catalogue/LayerTileBindings.h"
 #include "model3d/Object3D.h"
 #include "net/WorkerHooks.h"
@@ -18,6 +19,7 @@
 #include "view3d/ObjectNames.h"
 #include "walls/Walls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -25,57 +27,134 @@ namespace tessavo::app {
 
 // ---- node list ----------------------------------------------------------------
 
-void TTileNodeList::Clear() { entries_.clear(); }
+void TTileNodeList::Clear() {
+    items_.clear();
+    firstTop_ = lastTop_ = kNone;
+    ofNode_.clear();
+    lastFound_ = nullptr;
+    order_.clear();
+    positions_.clear();
+    ordered_ = true;
+}
+
+void TTileNodeList::Order() const {
+    if (ordered_) return;
+    order_.clear();
+    order_.reserve(items_.size());
+    positions_.assign(items_.size(), kNone);
+    // Depth first without recursion: a collection may nest as deep as the
+    // catalogue says. Siblings in the order they were added.
+    std::vector<int> pending;
+    for (int top = firstTop_; top != kNone; top = items_[static_cast<std::size_t>(top)].next) {
+        pending.push_back(top);
+        while (!pending.empty()) {
+            const int at = pending.back();
+            pending.pop_back();
+            positions_[static_cast<std::size_t>(at)] = static_cast<int>(order_.size());
+            order_.push_back(at);
+            const Entry& e = items_[static_cast<std::size_t>(at)];
+            const std::size_t children = pending.size();
+            for (int c = e.firstChild; c != kNone; c = items_[static_cast<std::size_t>(c)].next) pending.push_back(c);
+            std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(children), pending.end());
+        }
+    }
+    ordered_ = true;
+}
+
+const TTileNodeList::Entry* TTileNodeList::At(int position) const {
+    if (position < 0 || position >= Count()) return nullptr;
+    Order();
+    return &items_[static_cast<std::size_t>(order_[static_cast<std::size_t>(position)])];
+}
 
 TTileTreeNode* TTileNodeList::NodeAt(int position) const {
-    if (position < 0 || position >= Count()) return nullptr;
-    return entries_[static_cast<std::size_t>(position)].node;
+    const Entry* e = At(position);
+    return e ? e->node : nullptr;
 }
 
 QString TTileNodeList::TextAt(int position) const {
-    if (position < 0 || position >= Count()) return {};
-    return entries_[static_cast<std::size_t>(position)].text;
+    const Entry* e = At(position);
+    return e ? e->text : QString();
 }
 
 int TTileNodeList::ParentPosition(int position) const {
-    if (position < 0 || position >= Count()) return -1;
-    return entries_[static_cast<std::size_t>(position)].parent;
+    const Entry* e = At(position);
+    return e && e->parent != kNone ? positions_[static_cast<std::size_t>(e->parent)] : -1;
 }
 
-TileTreeSink::Item TTileNodeList::ItemOf(int position) {
-    return reinterpret_cast<Item>(static_cast<std::uintptr_t>(position) + 1);
-}
-
-int TTileNodeList::PositionOf(Item item) {
-    return static_cast<int>(reinterpret_cast<std::uintptr_t>(item)) - 1;
+TileTreeSink::Item TTileNodeList::Add(int parent, const QString& text, TTileTreeNode* node) {
+    const int at = Count();
+    items_.push_back(Entry{node, text, parent});
+    int& first = parent == kNone ? firstTop_ : items_[static_cast<std::size_t>(parent)].firstChild;
+    int& last = parent == kNone ? lastTop_ : items_[static_cast<std::size_t>(parent)].lastChild;
+    if (last == kNone)
+        first = at;
+    else
+        items_[static_cast<std::size_t>(last)].next = at;
+    last = at;
+    NodeSlot& slot = SlotOf(node);
+    slot.entry = slot.entry == kNone ? at : kSeveral;
+    ordered_ = false;
+    return reinterpret_cast<Item>(static_cast<std::uintptr_t>(at) + 1);
 }
 
 TileTreeSink::Item TTileNodeList::AddTopLevelItem(const QString& text, TTileTreeNode* node) {
-    entries_.push_back({node, text, -1});
-    return ItemOf(Count() - 1);
+    return Add(kNone, text, node);
 }
 
 TileTreeSink::Item TTileNodeList::AddChildItem(Item parent, const QString& text, TTileTreeNode* node) {
-    const int p = PositionOf(parent);
     // Children follow their parent's last descendant, so the list stays
     // depth first whatever order the items come in.
-    int at = p + 1;
-    while (at < Count()) {
-        int up = entries_[static_cast<std::size_t>(at)].parent;
-        while (up > p) up = entries_[static_cast<std::size_t>(up)].parent;
-        if (up != p) break;
-        ++at;
+    const std::uintptr_t item = reinterpret_cast<std::uintptr_t>(parent);
+    const bool known = item >= 1 && item <= items_.size();
+    return Add(known ? static_cast<int>(item - 1) : kNone, text, node);
+}
+
+template <typename Table>
+auto& TTileNodeList::Probe(Table& table, const TTileTreeNode* node) {
+    const std::size_t mask = table.size() - 1;
+    std::size_t at = static_cast<std::size_t>(tessavo::platform::FnvSpread(reinterpret_cast<std::uintptr_t>(node)));
+    for (at &= mask; table[at].entry != kNone && table[at].node != node; at = (at + 1) & mask) {
     }
-    for (Entry& e : entries_)
-        if (e.parent >= at) ++e.parent;
-    entries_.insert(entries_.begin() + at, Entry{node, text, p});
-    return ItemOf(at);
+    return table[at];
+}
+
+const TTileNodeList::NodeSlot* TTileNodeList::FindSlot(const TTileTreeNode* node) const {
+    if (ofNode_.empty()) return nullptr;
+    const NodeSlot& slot = Probe(ofNode_, node);
+    return slot.entry == kNone ? nullptr : &slot;
+}
+
+TTileNodeList::NodeSlot& TTileNodeList::SlotOf(const TTileTreeNode* node) {
+    // At most half full.
+    if (ofNode_.size() < 2 * items_.size()) {
+        std::vector<NodeSlot> grown(std::max<std::size_t>(16, 2 * ofNode_.size()));
+        for (const NodeSlot& s : ofNode_)
+            if (s.entry != kNone) Probe(grown, s.node) = s;
+        ofNode_.swap(grown);
+        lastFound_ = nullptr;
+    }
+    NodeSlot& slot = Probe(ofNode_, node);
+    slot.node = node;
+    return slot;
 }
 
 TileTreeSink::Item TTileNodeList::FindItem(const TTileTreeNode* node) const {
-    for (int i = 0; i < Count(); ++i)
-        if (entries_[static_cast<std::size_t>(i)].node == node) return ItemOf(i);
-    return nullptr;
+    // The loader asks for each node's parent: siblings ask for the same one.
+    const NodeSlot* found = lastFound_ && lastFound_->node == node ? lastFound_ : FindSlot(node);
+    lastFound_ = found;
+    if (!found) return nullptr;
+    int entry = found->entry;
+    if (entry == kSeveral) {
+        // The first of its entries in the list's order.
+        Order();
+        for (const int e : order_)
+            if (items_[static_cast<std::size_t>(e)].node == node) {
+                entry = e;
+                break;
+            }
+    }
+    return reinterpret_cast<Item>(static_cast<std::uintptr_t>(entry) + 1);
 }
 
 // ---- selector items, filters, keys ----------------------------------------------

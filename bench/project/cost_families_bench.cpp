@@ -67,6 +67,7 @@
 
 #include <zlib.h>
 
+#include "app/commands/Tiles.h"
 #include "bench/support/program_run.h"
 #include "bench/support/quiet_host.h"
 #include "bench/support/sample_server.h"
@@ -215,13 +216,15 @@ public:
     }
 
     const costfamilies::CostCatalogue& Names() const { return names_; }
+    static constexpr int kFirstCollection = 900'001;
 
     // The tile catalogue the start loads: the sample's, with a producer
-    // before its own (by name) whose one collection holds `tiles` tiles of
-    // other names ahead of every tile a project names (0: the sample's
-    // alone). Loaded as the start loads it, after an empty project is open;
-    // the seconds the load took (on its worker in the program), or -1.
-    double UseTileCatalogue(int tiles)
+    // before its own (by name) whose `collections` collections hold `tiles`
+    // tiles of other names ahead of every tile a project names, spread
+    // evenly (0: the sample's alone). Loaded as the start loads it, after
+    // an empty project is open; the seconds the load took (on its worker in
+    // the program), or -1.
+    double UseTileCatalogue(int tiles, int collections = 1)
     {
         Apply(empty_, nullptr);
         const fs::path sample = dir_ / "server" / "tiles" / "tiles.db";
@@ -251,10 +254,14 @@ public:
                 };
                 if (std::strcmp(table, "t_collections") == 0) {
                     row({{"ID", "900000"}, {"PARENTID", "0"}, {"NAME", "0 Bench"}, {"PRODUCER", "0 Bench"}});
-                    row({{"ID", "900001"}, {"PARENTID", "900000"}, {"NAME", "Bench"}, {"PRODUCER", "0 Bench"}});
+                    for (int k = 0; k < collections; ++k)
+                        row({{"ID", std::to_string(kFirstCollection + k)}, {"PARENTID", "900000"},
+                             {"NAME", collections == 1 ? "Bench" : "Bench " + std::to_string(100'000'000 + k)},
+                             {"PRODUCER", "0 Bench"}});
                 } else if (std::strcmp(table, "tiles") == 0) {
                     for (int i = 0; i < tiles; ++i)
-                        row({{"ID", std::to_string(1'000'000 + i)}, {"COLLECTION", "900001"},
+                        row({{"ID", std::to_string(1'000'000 + i)},
+                             {"COLLECTION", std::to_string(kFirstCollection + i % collections)},
                              {"NAME", "Bench tile " + std::to_string(100'000'000 + i)},
                              {"PICTURE", "bench/" + std::to_string(i) + ".jpg"},
                              {"X", "300"}, {"Y", "300"}, {"PRICE", "10"}, {"TYPE", "2"}, {"COUNTING_METHOD", "0"}});
@@ -277,7 +284,8 @@ public:
         if (tiles > 0) {
             TTileTreeNode* root = TTilesDBLoader::Instance()->GetTileTree()->GetRoot();
             const TTileTreeNode* first = root->HasChildren() ? root->Children().front().get() : nullptr;
-            if (!first || !first->HasChildren() || first->Children().front()->TileCount() != tiles) {
+            if (!first || first->ChildCount() != collections ||
+                first->Children().front()->TileCount() != (tiles + collections - 1) / collections) {
                 std::printf("(the large collection is not the catalogue's first)\n");
                 return -1;
             }
@@ -488,6 +496,67 @@ int RunFamily(Bench& bench, const Family& f, int number)
     std::printf("goal: no step over %.1f s, at most x%.0f per x10: %s\n", kStepGoal, kGrowthGoal,
                 status == 0 ? "met" : status == 1 ? "missed" : "not measured");
     if (f.catalogueTiles > 0 && bench.UseTileCatalogue(0) < 0) {
+        std::printf("the sample's tile catalogue could not be loaded again\n");
+        status = 2;
+    }
+    return status;
+}
+
+// The catalogue's tree as the tiles panel lists it after each load, on the
+// GUI thread: the tree's nodes into the node list the selectors read, the
+// producers' items, then the first producer's collections and the first
+// collection's sub-collections, as the panel fills its selectors. The
+// catalogue has a producer of that many collections (a tile each) before
+// the sample's; its load is printed, not counted (the load's worker's).
+int RunTileTree(Bench& bench, int number)
+{
+    std::printf("\n%d. the tile catalogue's tree listed for the selectors after a load\n", number);
+    std::printf("%-6s %11s %9s %9s %9s %7s  %s\n", "size", "collections", "load s", "list ms", "entries", "x10",
+                "load");
+    int status = 0;
+    double last = 0, lastCount = 0;
+    for (const Size& s : std::vector<Size>{{"1x", 100}, {"10x", 1'000}, {"100x", 10'000}, {"1000x", 100'000}}) {
+        if (largestSize > 0 && s.n > largestSize)
+            continue;
+        const double loaded = bench.UseTileCatalogue(s.n, s.n);
+        if (loaded < 0) {
+            std::printf("%-6s %11d  the catalogue could not be loaded\n", s.label, s.n);
+            status = 2;
+            continue;
+        }
+        const std::string load = benchsupport::LoadAverages();
+        // The least of three: each lists the same tree anew.
+        double took = -1;
+        int entries = 0;
+        for (int round = 0; round < 3; ++round) {
+            tessavo::app::TTileNodeList nodes;
+            const double t = ThreadSeconds();
+            TTilesDBLoader::Instance()->FillTreeView(&nodes);
+            const std::vector<tessavo::app::TTileComboItem> producers = tessavo::app::ProducerItems(nodes);
+            if (!producers.empty()) {
+                const std::vector<tessavo::app::TTileComboItem> collections =
+                    tessavo::app::ChildItems(nodes, producers.front().position, true);
+                if (!collections.empty())
+                    tessavo::app::ChildItems(nodes, collections.front().position, false);
+            }
+            const double once = ThreadSeconds() - t;
+            took = took < 0 ? once : std::min(took, once);
+            entries = nodes.Count();
+        }
+        const double growth = last > 0 ? PerTen(last, took, lastCount, static_cast<double>(s.n)) : 0;
+        std::printf("%-6s %11d %9.3f %9.3f %9d %7s  %s\n", s.label, s.n, loaded, took * 1000.0, entries,
+                    growth > 0 ? ("x" + std::to_string(growth).substr(0, 4)).c_str() : "", load.c_str());
+        std::fflush(stdout);
+        if (entries < s.n)
+            status = 2;
+        else if (took > kStepGoal || growth > kGrowthGoal)
+            status = std::max(status, 1);
+        last = took;
+        lastCount = static_cast<double>(s.n);
+    }
+    std::printf("goal: no step over %.1f s, at most x%.0f per x10: %s\n", kStepGoal, kGrowthGoal,
+                status == 0 ? "met" : status == 1 ? "missed" : "not measured");
+    if (bench.UseTileCatalogue(0) < 0) {
         std::printf("the sample's tile catalogue could not be loaded again\n");
         status = 2;
     }
@@ -783,6 +852,8 @@ int main(int argc, char** argv)
         status = std::max(status, RunDatabase(bench, static_cast<int>(families.size()) + 1));
     if (only == 0 || only == static_cast<int>(families.size()) + 2)
         status = std::max(status, RunGroutColours(bench, static_cast<int>(families.size()) + 2));
+    if (only == 0 || only == static_cast<int>(families.size()) + 3)
+        status = std::max(status, RunTileTree(bench, static_cast<int>(families.size()) + 3));
     std::printf("\nall goals: %s\n", status == 0 ? "met" : status == 1 ? "missed" : "not measured");
     return status;
 }

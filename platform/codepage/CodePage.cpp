@@ -124,9 +124,10 @@ bool Utf8ToCp1250Strict(std::string_view text, std::string& out, char replacemen
 }
 
 QString Cp1250ToQString(std::string_view text) {
-    QString out;
-    out.reserve(static_cast<qsizetype>(text.size()));
-    for (char c : text) out += QChar(static_cast<char16_t>(Cp1250ToUnicode(static_cast<unsigned char>(c))));
+    // One character for each byte: written in place.
+    QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    QChar* to = out.data();
+    for (char c : text) *to++ = QChar(static_cast<char16_t>(Cp1250ToUnicode(static_cast<unsigned char>(c))));
     return out;
 }
 

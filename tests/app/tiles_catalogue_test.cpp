@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace tessavo::app;
@@ -115,6 +116,73 @@ TEST_F(TileTreeTest, ChildrenAddedLateStillFollowTheirParentDepthFirst) {
     EXPECT_EQ(list.ParentPosition(3), 0);
     EXPECT_NE(list.FindItem(b), nullptr);
     EXPECT_EQ(list.FindItem(nullptr), nullptr);
+}
+
+// Adds in any order, children coming to an item after later items were
+// listed, a second top-level entry and a node listed twice: the list is the
+// depth-first walk of the tree the adds describe, each item handed out
+// staying its own entry.
+TEST_F(TileTreeTest, TheListIsTheDepthFirstWalkOfWhatWasAddedWhateverTheOrder) {
+    struct Add {
+        const char* name;
+        int parent;  // the add whose item is the parent; -1 top level
+        int node;    // the add whose node it lists again; -1 a node of its own
+    };
+    const Add adds[] = {
+        {"root", -1, -1}, {"A", 0, -1},  {"B", 0, -1},  {"A1", 1, -1}, {"B1", 2, -1},   // B's item after A1 came
+        {"A2", 1, -1},    {"A1a", 3, -1}, {"C", -1, -1}, {"B2", 2, -1}, {"Ca", 7, -1},
+        {"B1 again", 5, 4},                                                            // B1's node under A2
+    };
+    const std::size_t n = std::size(adds);
+    std::vector<TTileTreeNode> nodes(n);
+    TTileNodeList list;
+    std::vector<tessavo::TileTreeSink::Item> items;
+    for (const Add& a : adds) {
+        TTileTreeNode* node = &nodes[a.node >= 0 ? static_cast<std::size_t>(a.node) : items.size()];
+        items.push_back(a.parent < 0 ? list.AddTopLevelItem(a.name, node)
+                                     : list.AddChildItem(items[static_cast<std::size_t>(a.parent)], a.name, node));
+        ASSERT_NE(items.back(), nullptr);
+    }
+    // The reference: each add's children in the order they were added.
+    std::vector<std::string> walk;
+    std::vector<int> walkParents;
+    std::function<void(int, int)> visit = [&](int parent, int parentPosition) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (adds[i].parent != parent) continue;
+            const int position = static_cast<int>(walk.size());
+            walk.push_back(adds[i].name);
+            walkParents.push_back(parentPosition);
+            visit(static_cast<int>(i), position);
+        }
+    };
+    visit(-1, -1);
+    ASSERT_EQ(list.Count(), static_cast<int>(n));
+    std::vector<std::string> listed;
+    std::vector<int> parents;
+    for (int i = 0; i < list.Count(); ++i) {
+        listed.push_back(list.TextAt(i).toStdString());
+        parents.push_back(list.ParentPosition(i));
+    }
+    EXPECT_EQ(listed, walk);
+    EXPECT_EQ(parents, walkParents);
+    EXPECT_EQ(listed, (std::vector<std::string>{"root", "A", "A1", "A1a", "A2", "B1 again", "B", "B1", "B2", "C", "Ca"}));
+
+    // A node's item is its first entry in the list's order: B1's node is
+    // listed under A2 before B.
+    EXPECT_EQ(list.FindItem(&nodes[4]), items[10]);
+    EXPECT_EQ(list.FindItem(&nodes[2]), items[2]);
+    TTileTreeNode unlisted;
+    EXPECT_EQ(list.FindItem(&unlisted), nullptr);
+    // A child of the found item goes under that entry.
+    list.AddChildItem(list.FindItem(&nodes[4]), "under B1 again", &unlisted);
+    EXPECT_EQ(list.TextAt(6), "under B1 again");
+    EXPECT_EQ(list.ParentPosition(6), 5);
+    EXPECT_NE(list.FindItem(&unlisted), nullptr);
+    // Cleared, the list knows none of them.
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.FindItem(&nodes[0]), nullptr);
+    EXPECT_EQ(list.NodeAt(0), nullptr);
 }
 
 TEST_F(TileTreeTest, FiltersLetThroughTheKindsThatAreOn) {
