@@ -75,11 +75,14 @@
 #include "catalogue/ElemBase.h"
 #include "catalogue/FlatTextParser.h"
 #include "catalogue/ListaBaz.h"
+#include "catalogue/ObjectTextures.h"
+#include "catalogue/TileTexture.h"
 #include "catalogue/TileTree.h"
 #include "catalogue/TilesDBLoader.h"
 #include "catalogue/testing/FlatTextWriter.h"
 #include "document/DocumentHost.h"
 #include "document/ObjectsManager.h"
+#include "document/ColorScheme.h"
 #include "document/ProjectFile.h"
 #include "geometry/GlobalClasses/Streams.h"
 #include "tests/document/cost_families.h"
@@ -88,6 +91,7 @@
 #include "tests/support/gl_context.h"
 #include "tests/support/temp_dir.h"
 #include "view3d/MyOpenGL.h"
+#include "walls/WallSegment.h"
 #include "walls/Walls.h"
 
 namespace {
@@ -502,6 +506,91 @@ int RunFamily(Bench& bench, const Family& f, int number)
     return status;
 }
 
+// A colour scheme chosen for a room of parallel walls while the element
+// database's wall layers give the walls many textures: the walls' list
+// holds every wall texture of the database under each of its zone names, so
+// it grows with the catalogue (here 200 records a wall, of textures of
+// other codes), and the room with the file; both grow ten times a row. The scheme's three materials are the sample's wall textures, after
+// the others in the list. Timed: the scheme applied, in one turn of the GUI
+// thread (the bands set, each wall's three zones dressed, the scene rebuilt).
+int RunColourScheme(Bench& bench, int number)
+{
+    std::printf("\n%d. a colour scheme on every wall of a room whose walls have many textures\n", number);
+    std::printf("%-6s %8s %9s %9s %7s  %s\n", "size", "walls", "records", "GUI s", "x10", "load");
+    int status = 0;
+    double last = 0, lastSize = 0;
+    TObjectsManager& doc = bench.Document();
+    for (const Size& s : std::vector<Size>{{"1x", 5}, {"10x", 50}, {"limit", costfamilies::kWallsLimit}}) {
+        if (largestSize > 0 && s.n > largestSize)
+            continue;
+        std::vector<projectbytes::Wall> walls;
+        for (int i = 0; i < s.n; ++i) {
+            const double y = -150'000.0 + 600.0 * i;
+            walls.emplace_back(-1500.0, y, 1500.0, y);
+        }
+        const Open o = bench.Run(costfamilies::Project(bench.Names(), projectbytes::Walls(105, walls), {}));
+        const TWalls* w = doc.Model().Walls();
+        if (!o.ok || !w || !w->WallTextures || !doc.Model().ElementBase()) {
+            std::printf("%-6s %8d  not opened: %s\n", s.label, s.n, o.note.c_str());
+            status = 2;
+            continue;
+        }
+        // 200 textures of other codes a wall, each under every zone name,
+        // then the database's own.
+        TTeksturyObiektu database;
+        doc.Model().ElementBase()->GetTexturesForWalls(&database);
+        std::vector<std::unique_ptr<TTeksturaElementu>> others;
+        w->WallTextures->Clear();
+        for (int k = 0; k < 200 * s.n; ++k) {
+            auto t = std::make_unique<TTeksturaElementu>();
+            t->Id = 1'000'000 + k;
+            t->SyncCode = "X-" + std::to_string(k);
+            w->WallTextures->Add(t.get(), 0, groutfamilies::kZones[k % groutfamilies::kZonesPerWall]);
+            others.push_back(std::move(t));
+        }
+        for (const auto& r : database.Entries())
+            w->WallTextures->Add(r->Texture, r->Default, r->Name);
+        ColorScheme scheme;
+        scheme.id = 1;
+        scheme.bottomMaterial = "M-11";
+        scheme.decorMaterial = "M-12";
+        scheme.topMaterial = "M-15";
+        scheme.bottomBandHeight = 1200;
+        scheme.decorBandHeight = 100;
+        const int records = w->WallTextures->Count();
+        const std::string load = benchsupport::LoadAverages();
+        const double t = ThreadSeconds();
+        doc.ApplyColorScheme(&scheme);
+        const double took = ThreadSeconds() - t;
+        // Every wall took the three materials.
+        int dressed = 0;
+        for (const TWallSegment* wall : w->Segments)
+            for (const char* zone : {"SCIANA_PLYTKI", "SCIANA_DECOR", "SCIANA_KOLOR"}) {
+                const TDaneTeksturyObiektu* r = wall->TextureSlots[static_cast<std::size_t>(WallZoneIndex(zone))];
+                dressed += r && r->Texture && r->Texture->Id < 1'000'000;
+            }
+        doc.ApplyColorScheme(nullptr);
+        w->WallTextures->Clear();
+        const double growth = last > 0 ? PerTen(last, took, lastSize, static_cast<double>(s.n)) : 0;
+        std::printf("%-6s %8d %9d %9.3f %7s  %s\n", s.label, s.n, records, took,
+                    growth > 0 ? ("x" + std::to_string(growth).substr(0, 4)).c_str() : "", load.c_str());
+        std::fflush(stdout);
+        // The open's wall drawn after it is one of them.
+        const int zones = 3 * static_cast<int>(w->Segments.size());
+        if (dressed != zones) {
+            std::printf("       (%d of the %d zones took the scheme's material)\n", dressed, zones);
+            status = 2;
+        } else if (took > kStepGoal || growth > kGrowthGoal) {
+            status = std::max(status, 1);
+        }
+        last = took;
+        lastSize = static_cast<double>(s.n);
+    }
+    std::printf("goal: no step over %.1f s, at most x%.0f per x10: %s\n", kStepGoal, kGrowthGoal,
+                status == 0 ? "met" : status == 1 ? "missed" : "not measured");
+    return status;
+}
+
 // The catalogue's tree as the tiles panel lists it after each load, on the
 // GUI thread: the tree's nodes into the node list the selectors read, the
 // producers' items, then the first producer's collections and the first
@@ -854,6 +943,8 @@ int main(int argc, char** argv)
         status = std::max(status, RunGroutColours(bench, static_cast<int>(families.size()) + 2));
     if (only == 0 || only == static_cast<int>(families.size()) + 3)
         status = std::max(status, RunTileTree(bench, static_cast<int>(families.size()) + 3));
+    if (only == 0 || only == static_cast<int>(families.size()) + 4)
+        status = std::max(status, RunColourScheme(bench, static_cast<int>(families.size()) + 4));
     std::printf("\nall goals: %s\n", status == 0 ? "met" : status == 1 ? "missed" : "not measured");
     return status;
 }
