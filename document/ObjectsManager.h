@@ -745,6 +745,9 @@ private:
     TWallSegment* FindWallHoldingElement(TElementEx* element);
     void ApplyCurrentColorScheme();
     void ApplyColorSchemeToWall(TWallSegment* wall);
+    // ApplyTextureToWallZone once the walls' record of the texture for the
+    // zone is found.
+    void PutWallZoneFinish(TObject3D* wallMesh, const std::string& zone, TDaneTeksturyObiektu* record);
     // Takes the wall's mesh out of the scene and frees it; the wall keeps none.
     void DropWallMesh(TWallSegment* wall);
     // A mesh that is no wall's any more out of the scene and freed.

@@ -402,6 +402,78 @@ void TObjectsManager::SetDefaultBandHeights(int bottom, int decor)
 
 // ---- colour schemes on the walls ----
 
+namespace {
+
+// A colour scheme's wall materials among the walls' textures, as
+// FindWallTextureByName and ApplyTextureToWallZone find them: each code's
+// texture, and for a texture and a zone name (ASCII letters folded) the
+// first record of both. The materials are the same on every wall and zone
+// the scheme goes to, so that each is found once for the whole scheme, the
+// records in one walk of the list, not once for each wall and zone: the
+// list holds every wall layer of the element database for each of its zone
+// names.
+class SchemeWallFinishes {
+public:
+    SchemeWallFinishes(TObjectsManager& document, const TTeksturyObiektu* list,
+                       std::initializer_list<const std::string*> materials)
+        : document_(document), list_(list)
+    {
+        for (const std::string* m : materials)
+            materials_.push_back(m);
+    }
+
+    // The texture of the i-th material; null for an empty material or one
+    // the walls do not have.
+    TTeksturaElementu* Texture(std::size_t i)
+    {
+        Find();
+        return textures_[i];
+    }
+    TDaneTeksturyObiektu* Record(const TTeksturaElementu& texture, const std::string& zone)
+    {
+        Find();
+        const auto found = records_.find({texture.Id, Folded(zone)});
+        return found == records_.end() ? nullptr : found->second;
+    }
+
+private:
+    static std::string Folded(std::string text)
+    {
+        for (char& c : text)
+            c = static_cast<char>(tessavo::platform::FoldAscii(static_cast<unsigned char>(c)));
+        return text;
+    }
+    // On first use, as the walk it stands for did: the first look-up of a
+    // material fills the walls' list when it is empty.
+    void Find()
+    {
+        if (found_)
+            return;
+        found_ = true;
+        std::vector<int> ids;
+        for (const std::string* m : materials_) {
+            TTeksturaElementu* t = m->empty() ? nullptr : document_.FindWallTextureByName(*m);
+            textures_.push_back(t);
+            if (t)
+                ids.push_back(t->Id);
+        }
+        if (!list_ || ids.empty())
+            return;
+        for (const auto& r : list_->Entries())
+            if (r->Texture && std::find(ids.begin(), ids.end(), r->Texture->Id) != ids.end())
+                records_.emplace(std::make_pair(r->Texture->Id, Folded(r->Name)), r.get());  // the first stays
+    }
+
+    TObjectsManager& document_;
+    const TTeksturyObiektu* list_;
+    std::vector<const std::string*> materials_;
+    bool found_ = false;
+    std::vector<TTeksturaElementu*> textures_;
+    std::map<std::pair<int, std::string>, TDaneTeksturyObiektu*> records_;
+};
+
+}  // namespace
+
 void TObjectsManager::ApplyColorScheme(ColorScheme* scheme)
 {
     // The scheme's bands, band defaults and finishes: one change.
@@ -429,18 +501,23 @@ void TObjectsManager::ApplyCurrentColorScheme()
             {"SCIANA_KOLOR", &s->topMaterial},
         };
         TTextureManager* textures = scene.Renderer()->GetTextureManager();
+        SchemeWallFinishes finishes(*this, project.Walls() ? project.Walls()->WallTextures.get() : nullptr,
+                                    {bands[0].second, bands[1].second, bands[2].second});
         for (int i = 0; i < scene.Renderer()->GetSceneObjectCount(); ++i) {
             TObject3D* object = scene.Renderer()->GetObject(i);
             if (!object)
                 continue;
             if (object->Name == view3d::kWallName) {
-                for (const auto& [key, material] : bands) {
-                    if (material->empty())
+                for (std::size_t b = 0; b < std::size(bands); ++b) {
+                    if (bands[b].second->empty())
                         continue;
-                    TTeksturaElementu* texture = FindWallTextureByName(*material);
-                    const int layer = object->FindLayerByName(key);
-                    if (texture && layer >= 0)
-                        ApplyTextureToWallZone(object, object->Layer(layer), texture->Id);
+                    TTeksturaElementu* texture = finishes.Texture(b);
+                    const int layer = object->FindLayerByName(bands[b].first);
+                    if (!texture || layer < 0)
+                        continue;
+                    const std::string& zone = object->Layer(layer)->GetName();
+                    if (TDaneTeksturyObiektu* record = finishes.Record(*texture, zone))
+                        PutWallZoneFinish(object, zone, record);
                 }
             } else if (object->Name == view3d::kFloorName && !s->floorMaterial.empty() && project.ObjectTextures()) {
                 TDaneTeksturyObiektu* record = project.ObjectTextures()->FindBySyncCode(s->floorMaterial);
@@ -482,16 +559,19 @@ void TObjectsManager::ApplyColorSchemeToWall(TWallSegment* wall)
     TObject3D* mesh = wall->Object3D;
     if (!mesh || mesh->Name != view3d::kWallName)
         return;
+    const std::pair<const char*, const std::string*> parts[3] = {
+        {"_PLYTKI", &s->bottomMaterial}, {"_DECOR", &s->decorMaterial}, {"_KOLOR", &s->topMaterial}};
+    SchemeWallFinishes finishes(*this, project.Walls() ? project.Walls()->WallTextures.get() : nullptr,
+                                {parts[0].second, parts[1].second, parts[2].second});
     for (int i = 0; i < mesh->LayerCount(); ++i) {
-        TObject3DLayer* layer = mesh->Layer(i);
-        const std::string& name = layer->GetName();
-        const std::pair<const char*, const std::string*> parts[3] = {
-            {"_PLYTKI", &s->bottomMaterial}, {"_DECOR", &s->decorMaterial}, {"_KOLOR", &s->topMaterial}};
-        for (const auto& [part, material] : parts) {
-            if (name.find(part) == std::string::npos || material->empty())
+        // A copy: the finish may add and take off the mesh's layers.
+        const std::string name = mesh->Layer(i)->GetName();
+        for (std::size_t p = 0; p < std::size(parts); ++p) {
+            if (name.find(parts[p].first) == std::string::npos || parts[p].second->empty())
                 continue;
-            if (TTeksturaElementu* texture = FindWallTextureByName(*material))
-                ApplyTextureToWallZone(mesh, layer, texture->Id);
+            if (TTeksturaElementu* texture = finishes.Texture(p))
+                if (TDaneTeksturyObiektu* record = finishes.Record(*texture, name))
+                    PutWallZoneFinish(mesh, name, record);
         }
     }
 }

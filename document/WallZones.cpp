@@ -266,15 +266,20 @@ void TObjectsManager::ApplyTextureToWallZone(TObject3D* wallMesh, TObject3DLayer
     const std::string& name = layer->GetName();
     for (const auto& r : project.Walls()->WallTextures->Entries()) {
         if (r->Texture && r->Texture->Id == textureId && tessavo::platform::EqualsAsciiNoCase(r->Name, name)) {
-            if (TWallSegment* wall = FindWallByObject3D(wallMesh)) {
-                auto edit = project.Edit(TModelChange::SurfaceFinish);
-                // The finish replaces the zone's tiles, decorative ones included.
-                project.LayerTiles()->SetLayerTileAndTexture(wall, nullptr, nullptr, name);
-                RemoveTileInserts(wallMesh, nullptr, name);
-                SetWallZoneTexture(wall, name, r.get(), nullptr);
-            }
+            PutWallZoneFinish(wallMesh, name, r.get());
             return;
         }
+    }
+}
+
+void TObjectsManager::PutWallZoneFinish(TObject3D* wallMesh, const std::string& zone, TDaneTeksturyObiektu* record)
+{
+    if (TWallSegment* wall = FindWallByObject3D(wallMesh)) {
+        auto edit = project.Edit(TModelChange::SurfaceFinish);
+        // The finish replaces the zone's tiles, decorative ones included.
+        project.LayerTiles()->SetLayerTileAndTexture(wall, nullptr, nullptr, zone);
+        RemoveTileInserts(wallMesh, nullptr, zone);
+        SetWallZoneTexture(wall, zone, record, nullptr);
     }
 }
 

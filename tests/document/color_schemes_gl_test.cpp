@@ -2,6 +2,7 @@
 #include "tests/document/tiles_fixture.h"
 
 #include "catalogue/ObjectTextures.h"
+#include "platform/codepage/NoCase.h"
 #include "document/TileReport.h"
 #include "tests/document/document_access.h"
 
@@ -126,6 +127,71 @@ TEST_F(ColorSchemesGL, ANewWallTakesTheCurrentSchemeAndNoOtherWallChanges)
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(ShownFile(plain->Object3D->Layer(plain->Object3D->FindLayerByName("SCIANA_PLYTKI"))), "")
         << "no scheme, nothing applied";
+}
+
+// The walls' textures with a code twice, a code in other letters, records
+// of one texture and zone in two letter cases and two textures of one id:
+// each zone takes the record a walk of the list finds (the first texture of
+// the material's code, then the first record of its id and the zone's name,
+// letters folded), on every wall at once and on a wall added later.
+TEST_F(ColorSchemesGL, EachZoneTakesTheRecordAWalkOfTheWallsTexturesFinds)
+{
+    BuildRoom();
+    TTeksturaElementu* first = TextureFile("first.jpg", qRgb(30, 60, 200), "M-1", 1);
+    TTeksturaElementu* again = TextureFile("again.jpg", qRgb(30, 60, 90), "M-1", 9);
+    TTeksturaElementu* lower = TextureFile("lower.jpg", qRgb(200, 40, 40), "m-2", 2);
+    TTeksturaElementu* decor = TextureFile("decor.jpg", qRgb(200, 90, 40), "M-2", 3);
+    TTeksturaElementu* sameId = TextureFile("same.jpg", qRgb(90, 140, 90), "M-3", 1);
+    TTeksturyObiektu& list = *doc->Model().Walls()->WallTextures;
+    const std::pair<TTeksturaElementu*, const char*> records[] = {
+        {first, "sciana_plytki"}, {again, "SCIANA_PLYTKI"}, {first, "SCIANA_PLYTKI"}, {lower, "SCIANA_DECOR"},
+        {decor, "Sciana_Decor"},  {decor, "SCIANA_DECOR"},  {first, "SCIANA_KOLOR"},  {sameId, "SCIANA_KOLOR"},
+    };
+    for (const auto& [texture, name] : records)
+        list.Add(texture, 0, name);
+    doc->RebuildScene();
+    ColorScheme scheme = Scheme(1200, 100);
+    scheme.floorMaterial.clear();
+
+    auto walk = [&](const std::string& code, const std::string& zone) -> TDaneTeksturyObiektu* {
+        const TTeksturaElementu* texture = nullptr;
+        for (const auto& r : list.Entries())
+            if (!texture && r->Texture && r->Texture->SyncCode == code)
+                texture = r->Texture;
+        for (const auto& r : list.Entries())
+            if (texture && r->Texture && r->Texture->Id == texture->Id &&
+                tessavo::platform::EqualsAsciiNoCase(r->Name, zone))
+                return r.get();
+        return nullptr;
+    };
+    const std::pair<const char*, std::string> zones[] = {
+        {"SCIANA_PLYTKI", scheme.bottomMaterial}, {"SCIANA_DECOR", scheme.decorMaterial}, {"SCIANA_KOLOR", scheme.topMaterial}};
+    auto expectWalked = [&](const TWallSegment* wall) {
+        for (const auto& [zone, code] : zones) {
+            SCOPED_TRACE(zone);
+            TDaneTeksturyObiektu* expected = walk(code, zone);
+            ASSERT_NE(expected, nullptr);
+            EXPECT_EQ(wall->TextureSlots[static_cast<std::size_t>(WallZoneIndex(zone))], expected);
+        }
+    };
+    // What the walk gives here, spelled out.
+    EXPECT_EQ(walk("M-1", "SCIANA_PLYTKI")->Name, "sciana_plytki");
+    EXPECT_EQ(walk("M-1", "SCIANA_PLYTKI")->Texture, first);
+    EXPECT_EQ(walk("M-2", "SCIANA_DECOR")->Name, "Sciana_Decor");
+    EXPECT_EQ(walk("M-3", "SCIANA_KOLOR")->Texture, first) << "the first record of the id";
+
+    doc->ApplyColorScheme(&scheme);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        expectWalked(Wall(i));
+        EXPECT_EQ(ShownFile(Zone(i, "SCIANA_PLYTKI")), "first.jpg");
+        EXPECT_EQ(ShownFile(Zone(i, "SCIANA_KOLOR")), "first.jpg");
+    }
+    TWallSegment* added = doc->AddWall(doctest::P(6000, 0), doctest::P(6000, 2000), false, 150.0, 2600.0, 0, true);
+    ASSERT_NE(added, nullptr);
+    doc->RebuildScene();
+    SCOPED_TRACE("added");
+    expectWalked(added);
 }
 
 // A scheme's material replaces what was laid on a zone, as a paint does: the
