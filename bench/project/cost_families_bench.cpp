@@ -32,6 +32,11 @@
 // table's first row is widened and rows added, and one of many elements
 // with ids of their own, each with a layer and a colour scheme.
 //
+// Two rows time what the GUI thread does beside an open: the tile
+// catalogue's tree listed for the tiles panel's selectors after a load
+// (100 to 100,000 collections), and a colour scheme applied to every wall
+// of rooms whose walls' texture list grows with them.
+//
 // Usage: bench_cost_families [family]    (default: every family; a family by its number, from 1)
 //
 // Figures: processor seconds of this thread (run it pinned to two cores,
