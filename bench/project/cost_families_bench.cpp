@@ -525,6 +525,10 @@ int RunColourScheme(Bench& bench, int number)
     int status = 0;
     double last = 0, lastSize = 0;
     TObjectsManager& doc = bench.Document();
+    // The materials' pictures where the catalogue keeps those it fetched:
+    // the zones show them, as they do in the program.
+    Copy(bench.Dir() / "server" / "catalogues" / "sample" / "kolory",
+         bench.Dir() / "cache" / "tessavo" / "bench" / "kolory");
     for (const Size& s : std::vector<Size>{{"1x", 5}, {"10x", 50}, {"limit", costfamilies::kWallsLimit}}) {
         if (largestSize > 0 && s.n > largestSize)
             continue;
