@@ -19,6 +19,14 @@ std::string trimmed(const std::string& s) {
     return s.substr(b, e - b);
 }
 
+// The file name of a path without its folder, ASCII letters folded.
+std::string foldedFileName(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (char& c : name) c = static_cast<char>(tessavo::platform::FoldAscii(static_cast<unsigned char>(c)));
+    return name;
+}
+
 }  // namespace
 
 TTeksturyObiektu::~TTeksturyObiektu() {
@@ -35,11 +43,41 @@ bool TTeksturyObiektu::Add(TTeksturaElementu* texture, uint8_t isDefault, const 
     e->Texture = texture;
     e->Default = isDefault;
     entries_.push_back(std::move(e));
+    byFileName_.clear();
+    byFileNameMade_ = false;
     return true;
 }
 
 void TTeksturyObiektu::Clear() {
     entries_.clear();
+    byFileName_.clear();
+    byFileNameMade_ = false;
+}
+
+const TTeksturyObiektu::FirstAndLast* TTeksturyObiektu::ByTextureFileName(const std::string& fileName) const {
+    if (!byFileNameMade_) {
+        byFileName_.clear();
+        for (const auto& e : entries_) {
+            if (!e->Texture) continue;
+            const auto [at, added] = byFileName_.try_emplace(foldedFileName(e->Texture->TextureFilePath), e.get(), e.get());
+            if (!added) at->second.second = e.get();
+        }
+        byFileNameMade_ = true;
+    }
+    std::string key = fileName;
+    for (char& c : key) c = static_cast<char>(tessavo::platform::FoldAscii(static_cast<unsigned char>(c)));
+    const auto found = byFileName_.find(key);
+    return found == byFileName_.end() ? nullptr : &found->second;
+}
+
+TDaneTeksturyObiektu* TTeksturyObiektu::FirstByTextureFileName(const std::string& fileName) const {
+    const FirstAndLast* found = ByTextureFileName(fileName);
+    return found ? found->first : nullptr;
+}
+
+TDaneTeksturyObiektu* TTeksturyObiektu::LastByTextureFileName(const std::string& fileName) const {
+    const FirstAndLast* found = ByTextureFileName(fileName);
+    return found ? found->second : nullptr;
 }
 
 TDaneTeksturyObiektu* TTeksturyObiektu::GetAt(int index) const {

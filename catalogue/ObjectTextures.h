@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TTeksturaElementu;
@@ -56,8 +57,24 @@ public:
     // ignored); failing that, the first any-layer record with that id.
     TDaneTeksturyObiektu* FindByLayerAndTextureId(const std::string& name, int id) const;
 
+    // The first and the last record whose texture's file name (what follows
+    // the last slash or backslash of its path) is fileName, ASCII letters folded;
+    // null when there is none. Found through an index made at the first such
+    // question and dropped when a record is added or the list cleared, for
+    // readers that ask for many (a rebuild asks for each painted zone of
+    // each wall): the records' textures and their paths may not change
+    // meanwhile, and it is not for readers on several threads at once.
+    TDaneTeksturyObiektu* FirstByTextureFileName(const std::string& fileName) const;
+    TDaneTeksturyObiektu* LastByTextureFileName(const std::string& fileName) const;
+
     const std::vector<std::unique_ptr<TDaneTeksturyObiektu>>& Entries() const { return entries_; }
 
 private:
+    using FirstAndLast = std::pair<TDaneTeksturyObiektu*, TDaneTeksturyObiektu*>;
+    const FirstAndLast* ByTextureFileName(const std::string& fileName) const;
+
     std::vector<std::unique_ptr<TDaneTeksturyObiektu>> entries_;
+    // By texture file name, letters folded; made on demand.
+    mutable std::unordered_map<std::string, FirstAndLast> byFileName_;
+    mutable bool byFileNameMade_ = false;
 };

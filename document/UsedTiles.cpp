@@ -286,11 +286,8 @@ TDaneTeksturyObiektu* TObjectsManager::FindListedWallTexture(int kind, int wallI
     const TLoadedTileTextureListItem* item = project.UsedTiles()->FindItemIgnoringCase(kind, wallIndex, layerName);
     if (!item)
         return nullptr;
-    const std::string wanted = FileNameOf(item->tileName);
-    for (const auto& r : project.Walls()->WallTextures->Entries())
-        if (r->Texture && tessavo::platform::EqualsAsciiNoCase(FileNameOf(r->Texture->TextureFilePath), wanted))
-            return r.get();
-    return nullptr;
+    // The first of the walls' textures whose picture has that file name.
+    return project.Walls()->WallTextures->FirstByTextureFileName(FileNameOf(item->tileName));
 }
 
 TDaneTeksturyObiektu* TObjectsManager::FindListedFloorTexture(int kind, int wallIndex, const std::string& layerName)
@@ -300,12 +297,8 @@ TDaneTeksturyObiektu* TObjectsManager::FindListedFloorTexture(int kind, int wall
     const TLoadedTileTextureListItem* item = project.UsedTiles()->FindItemIgnoringCase(kind, wallIndex, layerName);
     if (!item)
         return nullptr;
-    const std::string wanted = FileNameOf(item->tileName);
-    TDaneTeksturyObiektu* found = nullptr;
-    for (const auto& r : project.ObjectTextures()->Entries())
-        if (r->Texture && tessavo::platform::EqualsAsciiNoCase(FileNameOf(r->Texture->TextureFilePath), wanted))
-            found = r.get();  // the last one
-    return found;
+    // The last of the floor's textures whose picture has that file name.
+    return project.ObjectTextures()->LastByTextureFileName(FileNameOf(item->tileName));
 }
 
 TLoadedTileTextureListItem* TObjectsManager::FindNextListedInsert(TLoadedTileTextureListItem* previous, int wallIndex,

@@ -1,10 +1,13 @@
 #include "catalogue/LayerTileBindings.h"
 #include "catalogue/ObjectTextures.h"
 #include "catalogue/TileTexture.h"
+#include "platform/codepage/NoCase.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -89,6 +92,53 @@ TEST(ObjectTextures, FindByLayerAndTextureIdTakesTheLastNamedOrTheFirstAnyLayer)
     c.Add(t.get(), 0, "top");       // the last named match wins
     c.Add(t.get(), 0, "");          // an any-layer record after a match does not
     EXPECT_EQ(c.FindByLayerAndTextureId("Top", 5), c.GetAt(5));
+}
+
+// The look-up by a picture's file name against a walk of the list, on
+// folders of either slash, letters in other cases, one file name under many
+// records, a path that is a file name alone and names no texture has; asked
+// again after records are added and after the list is cleared.
+TEST(ObjectTextures, ByTextureFileNameFindsTheFirstAndLastTheWalkFinds) {
+    std::vector<std::unique_ptr<TTeksturaElementu>> textures;
+    for (const char* path : {"kolory/sub/Oak.jpg", "kolory\\oak.JPG", "OAK.jpg", "pine.jpg", "c:\\x/Pine.JPG",
+                             "kolory/oak.jpg.bak", "kolory/", ""})
+        textures.push_back(texture(static_cast<int>(textures.size()), path));
+    TTeksturyObiektu list;
+    auto fileName = [](const std::string& path) {
+        const std::size_t slash = path.find_last_of("/\\");
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    };
+    auto walk = [&](const std::string& wanted, bool last) {
+        TDaneTeksturyObiektu* found = nullptr;
+        for (const auto& r : list.Entries())
+            if (r->Texture && tessavo::platform::EqualsAsciiNoCase(fileName(r->Texture->TextureFilePath), wanted)) {
+                found = r.get();
+                if (!last) break;
+            }
+        return found;
+    };
+    const char* asked[] = {"oak.jpg", "OAK.JPG", "Oak.jpg", "pine.jpg", "oak.jpg.bak", "oak", "", "kolory", "x"};
+    auto expectWalked = [&](const char* when) {
+        for (const char* name : asked) {
+            SCOPED_TRACE(std::string(when) + ": " + name);
+            EXPECT_EQ(list.FirstByTextureFileName(name), walk(name, false));
+            EXPECT_EQ(list.LastByTextureFileName(name), walk(name, true));
+        }
+    };
+    expectWalked("empty");
+    for (std::size_t i = 0; i < 4; ++i)
+        list.Add(textures[i].get(), 0, "Zone" + std::to_string(i));
+    expectWalked("four");
+    EXPECT_EQ(list.FirstByTextureFileName("oak.jpg"), list.GetAt(0));
+    EXPECT_EQ(list.LastByTextureFileName("oak.jpg"), list.GetAt(2));
+    for (std::size_t i = 0; i < textures.size(); ++i)
+        list.Add(textures[i].get(), 1, "");  // after the index was made
+    expectWalked("all twice");
+    EXPECT_EQ(list.LastByTextureFileName("OAK.JPG"), list.GetAt(6));
+    EXPECT_EQ(list.FirstByTextureFileName(""), list.GetAt(10)) << "a path ending in its folder";
+    list.Clear();
+    expectWalked("cleared");
+    EXPECT_EQ(list.FirstByTextureFileName("oak.jpg"), nullptr);
 }
 
 TEST(ObjectTextures, ClearAndDestructionLeaveTheTexturesAlone) {
