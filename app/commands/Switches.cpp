@@ -32,11 +32,15 @@ TMyOpenGL* DisplaySwitches::View() const { return scene_.GetRenderer(); }
 
 // ---- the lighting view ------------------------------------------------------------------
 
-void DisplaySwitches::onLightsOn() {
+void DisplaySwitches::onLightsOn() { ShowLitView(true); }
+
+void DisplaySwitches::ShowLitView(bool asked) {
     const QScopedValueRollback<bool> rendering(rendering_, true);
     const bool supported = window_.PhotoRenderSupported();
     TMyOpenGL* view = View();
-    if (supported && !scene_.SceneHasLights()) tessavo::ui::ShowMessage(MessageStyle::Plain, 271);
+    // The room's want of lights is told when the person asks for the view,
+    // not again at every step of its brightness bar.
+    if (asked && supported && !scene_.SceneHasLights()) tessavo::ui::ShowMessage(MessageStyle::Plain, 271);
     if (!supported) {
         tessavo::ui::ShowMessage(MessageStyle::Plain, 284);
         return;
@@ -53,7 +57,7 @@ void DisplaySwitches::onLightsOn() {
 void DisplaySwitches::TimerChangeBrightnessTimer() {
     if (brightnessRunning_) return;
     brightnessRunning_ = true;
-    onLightsOn();
+    ShowLitView(false);
     brightnessRunning_ = false;
 }
 

@@ -61,7 +61,7 @@ public:
     // text 284 alone when the machine cannot do it.
     void onLightsOn();
     // The brightness bar's timer tick (250 ms after a change): the lighting
-    // view once more, never inside a run of it.
+    // view once more, never inside a run of it, without text 271 again.
     void TimerChangeBrightnessTimer();
     // The lighting view is being asked for (from its first question until
     // its photo is drawn, or handed to the window to draw in steps).
@@ -88,6 +88,9 @@ public:
 
 private:
     TMyOpenGL* View() const;
+    // The lighting view: `asked` by the person (F1, the tab) or drawn again
+    // for the brightness bar.
+    void ShowLitView(bool asked);
     TModelEdits& edits_;
     TSceneFollower& scene_;
     TCommandServices& services_;

@@ -480,9 +480,16 @@ TEST_F(ViewCommandsGL, TheLightingView) {
     // The next ordinary frame ends it.
     View()->Render(true, false);
     EXPECT_FALSE(doc->Scene().LitViewShown());
-    // The brightness timer's tick runs it again.
+    // The brightness timer's tick runs it again, without asking for lights
+    // once more; the person asking again is told again.
     switches->TimerChangeBrightnessTimer();
-    EXPECT_EQ(photo.prepared, 2);
+    switches->TimerChangeBrightnessTimer();
+    EXPECT_EQ(photo.prepared, 3);
+    EXPECT_EQ(dialogs.messages().size(), 1u) << "text 271 at each step of the brightness bar";
+    switches->onLightsOn();
+    EXPECT_EQ(photo.prepared, 4);
+    EXPECT_EQ(dialogs.messages().size(), 2u);
+    EXPECT_EQ(dialogs.messages().back().textNumber, 271);
     View()->SetPhotoHook(nullptr);
 }
 
