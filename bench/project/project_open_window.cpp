@@ -32,6 +32,10 @@
 // frame lies in it, but with every other frame: a person waits through a
 // second frame as through any other work.
 //
+// After each warm room has settled, the same room is asked for once more as a
+// command asks for a frame, and that frame is timed as the first one is:
+// from its start until the panel shows it, the driver's drawing with it.
+//
 // Goals: no gap over 0.5 s beside that one frame (0.3 s leaves the margin
 // a busier machine needs); after an open, one frame;
 // the room's first frame within 1.5 times the next (the GPU's share of a
@@ -381,6 +385,8 @@ public:
             // frame), shown by it; what its drawing took is not seen here.
             const qint64 now = clock_.elapsed();
             frames_.push_back({frameStart_ >= 0 ? frameStart_ : now, now});
+            started_.push_back(frameStart_ >= 0);
+            submitted_.push_back(frameStart_ >= 0 ? static_cast<ViewPanel*>(view_)->LastFrameSubmitMs() : -1);
             frameStart_ = -1;
         });
         beat_.start();
@@ -434,6 +440,19 @@ public:
         return -1;
     }
     qint64 LastFrameEnd() const { return frames_.empty() ? -1 : frames_.back().second; }
+    // The first frame shown after `askedAt`, timed from its start (from
+    // `askedAt` when it was drawn outside the panel's paint and no start was
+    // seen) to the paint that showed it; -1 when none was shown.
+    qint64 FrameAskedAt(qint64 askedAt) const
+    {
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            const auto [s, e] = frames_[i];
+            if (e < askedAt)
+                continue;
+            return e - (started_[i] && s >= askedAt ? s : askedAt);
+        }
+        return -1;
+    }
     // A frame begun and not shown yet.
     bool FrameUnderWay() const { return frameStart_ >= 0 || static_cast<ViewPanel*>(view_)->FrameInFlight(); }
     // Waits until the view has shown no frame for a second since `since` and
@@ -456,10 +475,21 @@ public:
     {
         if (!std::getenv("TESSAVO_BENCH_TRACE"))
             return;
-        for (const auto& [s, e] : frames_)
-            std::fprintf(stderr, "%s: frame %lld..%lld (%lld ms)%s\n", what, static_cast<long long>(s - from),
-                         static_cast<long long>(e - from), static_cast<long long>(e - s),
-                         s >= from && e <= to ? "" : " (outside the case)");
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            const auto [s, e] = frames_[i];
+            // The processor time the GUI thread ran between the turns the
+            // frame spans.
+            std::int64_t ran = 0;
+            for (std::size_t k = 1; k < turns_.size(); ++k)
+                if (turns_[k - 1] >= s && turns_[k] <= e)
+                    ran += clocks_[k].ran - clocks_[k - 1].ran;
+            std::fprintf(stderr,
+                         "%s: frame %lld..%lld (%lld ms; the GUI thread in its paint or steps %lld ms, running "
+                         "%lld ms)%s\n",
+                         what, static_cast<long long>(s - from), static_cast<long long>(e - from),
+                         static_cast<long long>(e - s), static_cast<long long>(submitted_[i]),
+                         static_cast<long long>(ran / 1000000), s >= from && e <= to ? "" : " (outside the case)");
+        }
         std::fprintf(stderr, "%s: case %lld..%lld, a frame begun at %lld\n", what, 0LL,
                      static_cast<long long>(to - from), static_cast<long long>(frameStart_ < 0 ? -1 : frameStart_ - from));
         for (std::size_t i = 1; i < turns_.size(); ++i) {
@@ -506,6 +536,8 @@ private:
     QTimer beat_;
     std::vector<qint64> turns_;
     std::vector<std::pair<qint64, qint64>> frames_;
+    std::vector<bool> started_;  // frames_[i] had a start of its own
+    std::vector<qint64> submitted_;  // the GUI thread's share of frames_[i] (its paint or steps), ms; -1 unknown
     qint64 frameStart_ = -1;
 };
 
@@ -721,12 +753,15 @@ int RunWindowFigures(int rounds, bool heldOnly, bool warmOnly)
             WaitFor([&] { return watch.LastFrameEnd() >= openEnded || watch.Now() - openEnded > 30000; }, 60000);
             watch.Settle(openEnded);
             const qint64 settled = std::max(openEnded, watch.LastFrameEnd());
+            // The same room drawn again, from what its first frame made, as
+            // a command asks for a frame and timed as the first one is: from
+            // its start until the panel shows it (the driver's share with it).
+            const qint64 askedAt = watch.Now();
+            window->RequestRepaint();
+            WaitFor([&] { return watch.FrameAskedAt(askedAt) >= 0; }, 60000);
+            const qint64 againMs = watch.FrameAskedAt(askedAt);
+            watch.Settle(askedAt);
             watch.Stop();
-            // The same room drawn again, from what its first frame made.
-            QElapsedTimer again;
-            again.start();
-            window->RepaintView();
-            const qint64 againMs = again.elapsed();
             const int placed = doc.LastProjectLoad().PlacedElements;
             if (!ended || placed != c.count)
                 status = 2;
@@ -746,6 +781,10 @@ int RunWindowFigures(int rounds, bool heldOnly, bool warmOnly)
                   static_cast<double>(settled - clicked) / 1000.0, fe - fs, againMs, frames, gap, load);
             // A room that showed no frame measured neither its frame nor
             // its frames' count.
+            if (againMs < 0) {
+                std::printf("(%s: the room asked for again showed no frame: not measured)\n", c.what);
+                status = 2;
+            }
             if (frames == 0) {
                 std::printf("(%s: no frame of the room was seen: not measured%s)\n", c.what,
                             watch.FrameUnderWay() ? "; a frame was still under way" : "");
@@ -769,7 +808,8 @@ int RunWindowFigures(int rounds, bool heldOnly, bool warmOnly)
     const double small = cases[0].rebuildSeconds, large = cases[1].rebuildSeconds;
     const double growth = small > 0 ? large / small : 0.0;
     std::printf("frames: drawn from the click until the screen settled (goal: 1); frame: the longest "
-                "(the room's first, which compiles what the GPU draws); again: the same room's next frame\n");
+                "(the room's first, which compiles what the GPU draws); again: the same room's next frame, asked for "
+                "as a command asks and timed alike, from its start to the screen\n");
     std::printf("scene rebuilt with every element marked (CPU time of the GUI thread): 1,000 baths %.3f s, 10,000 "
                 "baths %.3f s: x%.1f (goal: at most x%.0f)\n",
                 small, large, growth, kRebuildGrowthGoal);
