@@ -18,6 +18,7 @@ GLSLRenderer::~GLSLRenderer() {
         sharedPixelBuffer.DropNames();
         return;
     }
+    DropDriverFence(true);
     sharedPixelBuffer.Destroy();
     sharedFrameBuffer.Release();
     mirrorFrameBuffer.reset();
@@ -55,6 +56,7 @@ void GLSLRenderer::deleteMirrorTextures() {
 }
 
 void GLSLRenderer::DropGLNames() {
+    DropDriverFence(false);
     sharedFrameBuffer.DropNames();
     sharedPixelBuffer.DropNames();
     if (mirrorFrameBuffer) mirrorFrameBuffer->DropNames();
@@ -100,11 +102,44 @@ void GLSLRenderer::InitGLState() {
     brightness = 0.5f;
 }
 
+void GLSLRenderer::FenceDriver() {
+    if (!fencesAvailable_ || driverFence_) return;
+    driverFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    // Handed to the driver now: it draws while the window answers.
+    glFlush();
+}
+
+bool GLSLRenderer::DriverDone(std::chrono::steady_clock::time_point until) {
+    if (!driverFence_) return true;
+    const auto left = until - std::chrono::steady_clock::now();
+    const GLuint64 timeout =
+        left.count() > 0
+            ? static_cast<GLuint64>(std::chrono::duration_cast<std::chrono::nanoseconds>(left).count())
+            : 0;
+    const GLenum state = glClientWaitSync(driverFence_, GL_SYNC_FLUSH_COMMANDS_BIT, timeout);
+    if (state == GL_TIMEOUT_EXPIRED) return false;
+    // Signalled, or the wait failed (then the GL call after it waits, as it
+    // did without the fence).
+    DropDriverFence(true);
+    return true;
+}
+
+void GLSLRenderer::DropDriverFence(bool deleteName) {
+    if (driverFence_ && deleteName) glDeleteSync(driverFence_);
+    driverFence_ = nullptr;
+    mirrorSlices_.pictureDrawn = false;
+}
+
 bool GLSLRenderer::Init(float progressFrom, float /*progressTo*/) {
+    // A photo begun anew leaves the fence of one under way behind.
+    DropDriverFence(true);
     if (!initialized) {
         // Masked floating-point exceptions are the default here; keep them so.
         fedisableexcept(FE_ALL_EXCEPT);
         LoadExtensions();
+        int major = 0, minor = 0;
+        CurrentGLFeatures().version(major, minor);
+        fencesAvailable_ = major > 3 || (major == 3 && minor >= 2) || CurrentGLFeatures().hasExtension("GL_ARB_sync");
         for (GLuint& name : shadowTextures) name = 0;
         glGenTextures(1, &faceAxisCubeMap);
         InitGLState();

@@ -21,6 +21,7 @@
 #include "render/engine/RenderTargets.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <array>
 #include <chrono>
@@ -227,7 +228,20 @@ private:
         std::size_t next = 0;   // where the pass stopped; the object count once done
         std::chrono::steady_clock::time_point until{};
         bool inner = false;
+        bool pictureDrawn = false;  // mirror `mirror`'s picture is whole, the driver not done with it yet
     } mirrorSlices_;
+    // Work handed to the driver that a step must not wait for inside one GL
+    // call (a depth tile's copy, a mirror picture laid on its glass, each of
+    // which waits until the driver has drawn what it reads): a fence after
+    // it, polled by the steps that follow until the driver is done.
+    GLsync driverFence_ = nullptr;
+    bool fencesAvailable_ = false;
+    // Puts the fence after what was handed over so far, once.
+    void FenceDriver();
+    // Whether the fenced work is done, waiting for it until `until` at most
+    // (asleep, not spinning); true at once without a fence.
+    bool DriverDone(std::chrono::steady_clock::time_point until);
+    void DropDriverFence(bool deleteName);
     // The slice of the plain pass RysujPierwszyRazBez draws while a
     // mirror's picture is drawn in slices; the whole pass otherwise.
     std::size_t plainFirst_ = 0;

@@ -52,7 +52,9 @@ std::vector<GLSLRenderer::Piece> GLSLRenderer::FramePieces() const {
 bool GLSLRenderer::RunPiece(const Piece& piece, std::size_t& position, std::chrono::steady_clock::time_point until) {
     const std::size_t all = PhotoSceneObjects().size();
     const std::size_t next = RunPieceFrom(piece, position, until);
-    if (next >= all) return true;
+    // A piece whose last work the driver has not finished yet goes on in a
+    // later step.
+    if (next >= all && !driverFence_) return true;
     position = next;
     return false;
 }
@@ -80,14 +82,24 @@ std::size_t GLSLRenderer::RunPieceFrom(const Piece& piece, std::size_t first,
                 RenderErrorLog("No off-screen target for the shadow maps; the photo has no shadows.");
             return all;
         }
-        if (piece.tile == 0 && first == 0)
-            BeginDepthMap(piece.light, map, depth);
-        else
-            depthLight_ = light.outsideView.size() == all ? piece.light : -1;
-        DepthTileState(piece.light, tile, map, piece.tile, first == 0);
-        const std::size_t next = DrawDepthObjects(first, until);
+        std::size_t next = all;
+        // Drawn whole already when the driver is still drawing it (fenced).
+        if (!driverFence_) {
+            if (piece.tile == 0 && first == 0)
+                BeginDepthMap(piece.light, map, depth);
+            else
+                depthLight_ = light.outsideView.size() == all ? piece.light : -1;
+            DepthTileState(piece.light, tile, map, piece.tile, first == 0);
+            next = DrawDepthObjects(first, until);
+            // The copy into the map waits for the driver to draw the tile:
+            // not inside this step.
+            if (next >= all) FenceDriver();
+        }
         const int tiles = DepthTiles(map, tile);
-        if (next >= all) {
+        if (next >= all && !DriverDone(until)) {
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        } else if (next >= all) {
             EndDepthTile(tile, map, piece.tile, depth);
             if (piece.tile == tiles * tiles - 1) EndDepthMap(piece.light, spotTextures[piece.light]);
         } else {
@@ -216,13 +228,14 @@ std::size_t GLSLRenderer::RunPieceFrom(const Piece& piece, std::size_t first,
         if (first == 0) {
             mirrorSlices_.mirror = 0;
             mirrorSlices_.first = 0;
+            mirrorSlices_.pictureDrawn = false;
         }
         mirrorSlices_.on = true;
         mirrorSlices_.until = until;
         RenderTexturedReflections(94.0f, 100.0f);
         mirrorSlices_.on = false;
         if (mirrorSlices_.mirror >= mirrorCount) return all;
-        if (mirrorSlices_.next < all) mirrorSlices_.first = mirrorSlices_.next;
+        if (!mirrorSlices_.pictureDrawn && mirrorSlices_.next < all) mirrorSlices_.first = mirrorSlices_.next;
         return 1;
     }
     }

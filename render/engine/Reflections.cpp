@@ -160,9 +160,19 @@ void GLSLRenderer::RenderTexturedReflections(float from, float to) {
         }
         if (sliced) mirrorSlices_.next = objects.size();
         if (drawn) {
-            RenderMirrorTexture(renderSwitches.currentMirror, e, start, end);
+            // Whole and fenced in an earlier step: only laid on the glass.
+            if (!(sliced && mirrorSlices_.pictureDrawn))
+                RenderMirrorTexture(renderSwitches.currentMirror, e, start, end);
             // Its picture is not whole yet: the next step goes on with it.
             if (sliced && mirrorSlices_.next < objects.size()) break;
+            // Laid on the glass, the picture is read where the driver has
+            // drawn it: in a later step once it has.
+            if (sliced) {
+                if (!mirrorSlices_.pictureDrawn) FenceDriver();
+                mirrorSlices_.pictureDrawn = true;
+                if (!DriverDone(mirrorSlices_.until)) break;
+                mirrorSlices_.pictureDrawn = false;
+            }
             glCullFace(renderSwitches.inMirror ? GL_FRONT : GL_BACK);
             const Lustra& m = mirrors[static_cast<std::size_t>(e)];
             for (std::size_t h = 0; h < m.objectIndices.size(); ++h) {

@@ -132,7 +132,9 @@ TPhotoProgress TTessavo2Render::PhotoStep(TMyOpenGL& view, std::chrono::steady_c
         // The scene's objects first, in slices.
         const TPhotoProgress built = AddSceneObjects(view, until);
         if (built != TPhotoProgress::Done) return built;
-        if (std::chrono::steady_clock::now() >= until) return TPhotoProgress::More;
+        // The engine's set-up (its shadow maps made for every lamp) is a
+        // step of its own, not the rest of the scene's last slice.
+        return TPhotoProgress::More;
     }
     BoundTarget target(view);
     switch (_PhotoStep(target, until)) {

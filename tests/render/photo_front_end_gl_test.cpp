@@ -119,65 +119,72 @@ TEST_F(PhotoRoomGL, ThePhotoDrawnInStepsIsThePhotoDrawnAtOnce) {
         const auto atOnce = gl->readPixels();
         Dump(atOnce, (std::string(c.name) + "_at_once").c_str());
 
-        // A frame of the room first: what the view showed before the photo.
-        View()->Render(true, false);
-        const auto room = gl->readPixels();
-        ASSERT_NE(room, atOnce) << "the photo is not the room's frame";
+        // Drawn in steps twice: with the view's drawing and a read of the
+        // picture between the steps (each waiting for the driver), and with
+        // nothing between them, the driver still drawing what a step handed
+        // over when the next one comes.
+        for (const bool readBetween : {true, false}) {
+            SCOPED_TRACE(readBetween ? "read between the steps" : "nothing between the steps");
+            // A frame of the room first: what the view showed before the photo.
+            View()->Render(true, false);
+            const auto room = gl->readPixels();
+            ASSERT_NE(room, atOnce) << "the photo is not the room's frame";
 
-        using Clock = std::chrono::steady_clock;
-        ASSERT_EQ(View()->LitSceneStep(true, Clock::now()), TMyOpenGL::LitStep::More);
-        int steps = 0;
-        TMyOpenGL::LitStep step = TMyOpenGL::LitStep::More;
-        while (step == TMyOpenGL::LitStep::More && steps < 100000) {
-            // Between the steps: the view's own drawing of pictures, and GL
-            // state far from what the photo draws with.
-            if (steps % 7 == 0) {
-                ASSERT_FALSE(View()->RenderToImage(false).isNull());
+            using Clock = std::chrono::steady_clock;
+            ASSERT_EQ(View()->LitSceneStep(true, Clock::now()), TMyOpenGL::LitStep::More);
+            int steps = 0;
+            TMyOpenGL::LitStep step = TMyOpenGL::LitStep::More;
+            while (step == TMyOpenGL::LitStep::More && steps < 100000) {
+                // Between the steps: the view's own drawing of pictures, and GL
+                // state far from what the photo draws with.
+                if (readBetween && steps % 7 == 0) {
+                    ASSERT_FALSE(View()->RenderToImage(false).isNull());
+                }
+                ASSERT_TRUE(View()->MakeCurrent());
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE);
+                glDisable(GL_DEPTH_TEST);
+                glDepthMask(GL_FALSE);
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                glPolygonOffset(9.0f, 90.0f);
+                glColor4f(0.9f, 0.1f, 0.4f, 0.3f);
+                glActiveTexture(GL_TEXTURE2);
+                glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+                // Until now: one piece a step, and a pass over the objects one
+                // object a step.
+                step = View()->LitSceneStep(false, Clock::now());
+                glActiveTexture(GL_TEXTURE0);
+                glDisable(GL_BLEND);
+                glEnable(GL_DEPTH_TEST);
+                glDepthMask(GL_TRUE);
+                glDisable(GL_POLYGON_OFFSET_FILL);
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                ++steps;
+                if (readBetween && step == TMyOpenGL::LitStep::More) {
+                    // Meanwhile the view shows what it showed.
+                    ASSERT_EQ(gl->readPixels(), room) << "step " << steps;
+                }
             }
-            ASSERT_TRUE(View()->MakeCurrent());
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE);
-            glDisable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(9.0f, 90.0f);
-            glColor4f(0.9f, 0.1f, 0.4f, 0.3f);
-            glActiveTexture(GL_TEXTURE2);
-            glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
-            // Until now: one piece a step, and a pass over the objects one
-            // object a step.
-            step = View()->LitSceneStep(false, Clock::now());
-            glActiveTexture(GL_TEXTURE0);
-            glDisable(GL_BLEND);
-            glEnable(GL_DEPTH_TEST);
-            glDepthMask(GL_TRUE);
-            glDisable(GL_POLYGON_OFFSET_FILL);
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            ++steps;
-            if (step == TMyOpenGL::LitStep::More) {
-                // Meanwhile the view shows what it showed.
-                ASSERT_EQ(gl->readPixels(), room) << "step " << steps;
+            ASSERT_EQ(step, TMyOpenGL::LitStep::Done);
+            EXPECT_GT(steps, 20) << "the photo was not drawn in steps";
+            EXPECT_TRUE(View()->LitPictureShown());
+            const auto stepped = gl->readPixels();
+            Dump(stepped, (std::string(c.name) + "_in_steps").c_str());
+            ASSERT_EQ(stepped.size(), atOnce.size());
+            std::size_t differing = 0, first = 0;
+            int most = 0;
+            for (std::size_t i = 0; i < stepped.size(); ++i) {
+                const int d = std::abs(int(stepped[i]) - int(atOnce[i]));
+                if (d != 0 && differing++ == 0) first = i;
+                most = std::max(most, d);
             }
+            // Drawn a slice of one object at a time, a few pixels may round the
+            // other way (by one level, here at most 70 bytes of 110,592); a pass
+            // or a state lost between steps changes whole surfaces.
+            EXPECT_LE(most, 1) << differing << " of " << stepped.size() << " bytes differ; the first at pixel "
+                               << (first / 4) % kWidth << ", " << (first / 4) / kWidth << " (from below)";
+            EXPECT_LT(differing, stepped.size() / 500) << "bytes differ by one";
         }
-        ASSERT_EQ(step, TMyOpenGL::LitStep::Done);
-        EXPECT_GT(steps, 20) << "the photo was not drawn in steps";
-        EXPECT_TRUE(View()->LitPictureShown());
-        const auto stepped = gl->readPixels();
-        Dump(stepped, (std::string(c.name) + "_in_steps").c_str());
-        ASSERT_EQ(stepped.size(), atOnce.size());
-        std::size_t differing = 0, first = 0;
-        int most = 0;
-        for (std::size_t i = 0; i < stepped.size(); ++i) {
-            const int d = std::abs(int(stepped[i]) - int(atOnce[i]));
-            if (d != 0 && differing++ == 0) first = i;
-            most = std::max(most, d);
-        }
-        // Drawn a slice of one object at a time, a few pixels may round the
-        // other way (by one level, here at most 70 bytes of 110,592); a pass
-        // or a state lost between steps changes whole surfaces.
-        EXPECT_LE(most, 1) << differing << " of " << stepped.size() << " bytes differ; the first at pixel "
-                           << (first / 4) % kWidth << ", " << (first / 4) / kWidth << " (from below)";
-        EXPECT_LT(differing, stepped.size() / 500) << "bytes differ by one";
         EXPECT_TRUE(errors.empty()) << errors.front();
     }
 }
