@@ -107,6 +107,9 @@ public:
     // Light passes.
     void RenderLightPasses(float from, float to);
     void RenderAmbientPass(float from, float to);
+    // The ambient pass over objects from `first` until `until`, in its own
+    // light; returns where it stopped, as DrawSceneObjects does.
+    std::size_t AmbientPass(std::size_t first, std::chrono::steady_clock::time_point until);
     void RenderSpotLights(float from, float to);
     void RenderLightTubes(float from, float to);
     void RenderOmniLights(float from, float to);
@@ -117,6 +120,9 @@ public:
     // Switches and object drawing.
     void ResetRenderSwitches();
     void RysujPierwszyRazBez();
+    // The plain lit pass (no lamps, no reflections) over objects from
+    // `first` until `until`; returns where it stopped.
+    std::size_t PlainPass(std::size_t first, std::chrono::steady_clock::time_point until);
     void DrawSceneObjects();
     // DrawSceneObjects from object `first` until `until` (at least one
     // object); returns where it stopped (the object count once all are drawn).
@@ -125,6 +131,9 @@ public:
 
     // Reflections.
     void CollectCubeTargets();
+    // The cube-reflection maps made again, in the shared target (current),
+    // with the switches they are drawn with.
+    void DrawCubeMaps(float from, float to);
     void GetObjectBoxCentre(int index, float& x, float& y, float& z) const;
     void RenderCubeReflections();
     void DrawCubeReflections(int excludedObject);

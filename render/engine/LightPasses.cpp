@@ -55,7 +55,9 @@ void GLSLRenderer::LightPassesState() {
     glDepthMask(GL_FALSE);
 }
 
-void GLSLRenderer::RenderAmbientPass(float, float) {
+void GLSLRenderer::RenderAmbientPass(float, float) { AmbientPass(0, std::chrono::steady_clock::time_point::max()); }
+
+std::size_t GLSLRenderer::AmbientPass(std::size_t first, std::chrono::steady_clock::time_point until) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_LIGHTING);
@@ -66,9 +68,10 @@ void GLSLRenderer::RenderAmbientPass(float, float) {
     glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
     glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-    DrawSceneObjects();
+    const std::size_t next = DrawSceneObjects(first, until);
     glDisable(GL_LIGHT0);
     glDisable(GL_LIGHTING);
+    return next;
 }
 
 void GLSLRenderer::RenderSpotLights(float, float) { lightTypePass(LightProgram::Spot); }

@@ -8,6 +8,12 @@
 #include <GL/glext.h>
 
 void GLSLRenderer::RysujPierwszyRazBez() {
+    profiler.Start();
+    plainNext_ = PlainPass(plainFirst_, plainUntil_);
+    profiler.Stop("RysujPierwszyRazBez()");
+}
+
+std::size_t GLSLRenderer::PlainPass(std::size_t first, std::chrono::steady_clock::time_point until) {
     SwitchScope scope;
     renderSwitches.cubeReflectionsOn = 0;
     renderSwitches.mirrorsOn = 0;
@@ -20,10 +26,7 @@ void GLSLRenderer::RysujPierwszyRazBez() {
     glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
     glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-
-    profiler.Start();
-    plainNext_ = DrawSceneObjects(plainFirst_, plainUntil_);
-    profiler.Stop("RysujPierwszyRazBez()");
+    return DrawSceneObjects(first, until);
 }
 
 void GLSLRenderer::DrawSceneObjects() { DrawSceneObjects(0, std::chrono::steady_clock::time_point::max()); }

@@ -136,16 +136,7 @@ std::size_t GLSLRenderer::RunPieceFrom(const Piece& piece, std::size_t first,
 
     case Kind::CubeMaps:
         if (renderSwitches.cubeReflectionsOn && sharedPixelBuffer.MakeCurrent()) {
-            CollectCubeTargets();
-            {
-                SwitchScope cubeState;
-                renderSwitches.cubeReflectionsOn = 0;
-                renderSwitches.mirrorsOn = 0;
-                renderSwitches.texturesOn = 1;
-                renderSwitches.lightsOn = 0;
-                renderSwitches.transparentOn = 1;
-                updateCubeMaps(70.0f, 100.0f);
-            }
+            DrawCubeMaps(70.0f, 100.0f);
             sharedPixelBuffer.RestoreContext();
         }
         return all;
@@ -160,38 +151,11 @@ std::size_t GLSLRenderer::RunPieceFrom(const Piece& piece, std::size_t first,
     }
 
     case Kind::BasePass: {
-        if (!renderSwitches.lightsOn) {
-            // The plain lit pass (RysujPierwszyRazBez), in slices, each in
-            // the state the pass finds.
-            SwitchScope plain;
-            renderSwitches.cubeReflectionsOn = 0;
-            renderSwitches.mirrorsOn = 0;
-            glEnable(GL_LIGHT0);
-            glEnable(GL_LIGHTING);
-            const GLfloat diffuse[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-            const GLfloat specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-            glLightfv(GL_LIGHT0, GL_POSITION, eyePosition);
-            glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-            glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-            glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-            return DrawSceneObjects(first, until);
-        }
+        // The plain lit pass, or the ambient pass under the lamps' passes,
+        // in slices, each in the state the pass finds.
+        if (!renderSwitches.lightsOn) return PlainPass(first, until);
         if (renderSwitches.skipBasePass) return all;
-        // The ambient pass (RenderAmbientPass), in slices.
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glEnable(GL_LIGHTING);
-        glEnable(GL_LIGHT0);
-        const GLfloat diffuse[4] = {brightness, brightness, brightness, 1.0f};
-        const GLfloat specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        glLightfv(GL_LIGHT0, GL_POSITION, eyePosition);
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-        glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-        const std::size_t next = DrawSceneObjects(first, until);
-        glDisable(GL_LIGHT0);
-        glDisable(GL_LIGHTING);
-        return next;
+        return AmbientPass(first, until);
     }
 
     case Kind::LightPassesBegin:

@@ -77,22 +77,24 @@ void GLSLRenderer::SceneHasChanged(float from, float to) {
     }
 
     if (renderSwitches.cubeReflectionsOn && sharedPixelBuffer.MakeCurrent()) {
-        CollectCubeTargets();
-        {
-            SwitchScope cubeState;
-            renderSwitches.cubeReflectionsOn = 0;
-            renderSwitches.mirrorsOn = 0;
-            renderSwitches.texturesOn = 1;
-            renderSwitches.lightsOn = 0;
-            renderSwitches.transparentOn = 1;
-            profiler.Start();
-            updateCubeMaps(from + 0.7f * span, to);
-            profiler.Stop("updateCubeMaps");
-        }
+        profiler.Start();
+        DrawCubeMaps(from + 0.7f * span, to);
+        profiler.Stop("updateCubeMaps");
         sharedPixelBuffer.RestoreContext();
     }
     glBindTexture(GL_TEXTURE_2D, greyTexture);
     profiler.Stop("SceneHasChanged");
+}
+
+void GLSLRenderer::DrawCubeMaps(float from, float to) {
+    CollectCubeTargets();
+    SwitchScope cubeState;
+    renderSwitches.cubeReflectionsOn = 0;
+    renderSwitches.mirrorsOn = 0;
+    renderSwitches.texturesOn = 1;
+    renderSwitches.lightsOn = 0;
+    renderSwitches.transparentOn = 1;
+    updateCubeMaps(from, to);
 }
 
 void GLSLRenderer::updateCubeMaps(float from, float to) {
