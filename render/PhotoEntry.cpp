@@ -291,12 +291,13 @@ PhotoStepResult _PhotoStep(tessavo::gl::Surface& surface, std::chrono::steady_cl
         return PhotoStepResult::Failed;
     }
     if (steps.stage == Stage::Init) {
-        // As _Init: the engine made and given the settings, in a step of its own.
+        // As _Init: the engine made and given the settings, in a step of
+        // its own; the lights' textures in the set-up's steps.
         if (!photoEngine) photoEngine = new GLSLRenderer;
         CopyPhotoSettings();
         CallerState caller(surface);
         applyFrameState(surface);
-        photoEngine->Init(0.0f, 3.0f);
+        photoEngine->Init(0.0f, 3.0f, false);
         profiler.Reset();
         photoEngine->brightness = photoSettings.brightness;
         CopyPhotoViewParameters();

@@ -130,7 +130,7 @@ void GLSLRenderer::DropDriverFence(bool deleteName) {
     mirrorSlices_.pictureDrawn = false;
 }
 
-bool GLSLRenderer::Init(float progressFrom, float /*progressTo*/) {
+bool GLSLRenderer::Init(float progressFrom, float /*progressTo*/, bool withShadowTextures) {
     // A photo begun anew leaves the fence of one under way behind.
     DropDriverFence(true);
     if (!initialized) {
@@ -174,8 +174,15 @@ bool GLSLRenderer::Init(float progressFrom, float /*progressTo*/) {
         sharedPixelBuffer.Create(false, false);
     }
     enabled = 1;
+    shadowTexturesOwed_ = false;
     if (RenderProgress(false, static_cast<int>(progressFrom))) {
-        CreateShadowTextures();
+        if (withShadowTextures) {
+            CreateShadowTextures();
+        } else {
+            // Their sizes now: the depth maps' tiles are counted from them.
+            ShadowMapSizes();
+            shadowTexturesOwed_ = true;
+        }
         initialized = 1;
     }
     return sharedPixelBuffer.alive;

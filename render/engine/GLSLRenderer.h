@@ -70,7 +70,9 @@ public:
     static void LoadExtensions();
 
     // Set-up and frames.
-    bool Init(float progressFrom, float progressTo);
+    // `withShadowTextures` false: the lights' textures are left to the set-up's
+    // pieces (SetUpPieces), one light a piece.
+    bool Init(float progressFrom, float progressTo, bool withShadowTextures = true);
     void InitGLState();
     void SceneHasChanged(float progressFrom, float progressTo);
     void updateCubeMaps(float progressFrom, float progressTo);
@@ -82,6 +84,12 @@ public:
     // Light projection and shadow textures.
     void CreateShadowTextures();
     void SetupLightView(int light);
+    // CreateShadowTextures in its parts: the map sizes within what the
+    // driver can make, one light's textures made (or dropped when it is
+    // off), and the lights' views and the face-axis map once all are made.
+    void ShadowMapSizes();
+    void MakeShadowTextures(int light);
+    void EndShadowTextures();
 
     // Depth maps. RenderDepthMap draws the whole map; the set-up in steps
     // draws it in its parts: begun, each tile drawn (in slices of its
@@ -192,6 +200,8 @@ public:
     // (transparentStage and skipBasePass 0) as Render sets them.
     struct Piece {
         enum class Kind {
+            ShadowTexture,     // one light's textures (Init left them)
+            ShadowTexturesEnd, // the lights' views and the face-axis map
             SetUpHead,    // switches reset, mirrors prepared
             DepthTile,    // one tile of a directed light's depth map
             CubeDepth,    // an omni light's six cube faces
@@ -243,6 +253,8 @@ private:
     // call (a depth tile's copy, a mirror picture laid on its glass, each of
     // which waits until the driver has drawn what it reads): a fence after
     // it, polled by the steps that follow until the driver is done.
+    // Init left the lights' textures to the set-up's pieces.
+    bool shadowTexturesOwed_ = false;
     GLsync driverFence_ = nullptr;
     bool fencesAvailable_ = false;
     // Puts the fence after what was handed over so far, once.

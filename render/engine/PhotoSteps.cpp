@@ -10,7 +10,14 @@
 
 std::vector<GLSLRenderer::Piece> GLSLRenderer::SetUpPieces() const {
     using Kind = Piece::Kind;
-    std::vector<Piece> pieces{Piece{Kind::SetUpHead}};
+    std::vector<Piece> pieces;
+    // The lights' textures Init left: a light a piece (a depth map of a
+    // lamp is memory the driver makes ready), before anything uses them.
+    if (shadowTexturesOwed_) {
+        for (int i = 0; i < kMaxPhotoLights; ++i) pieces.push_back(Piece{Kind::ShadowTexture, i});
+        pieces.push_back(Piece{Kind::ShadowTexturesEnd});
+    }
+    pieces.push_back(Piece{Kind::SetUpHead});
     if (!enabled) return pieces;
     if (renderSwitches.lightsOn) {
         const int tile = sharedPixelBuffer.size;
@@ -65,6 +72,15 @@ std::size_t GLSLRenderer::RunPieceFrom(const Piece& piece, std::size_t first,
     const std::size_t all = PhotoSceneObjects().size();
     const bool lightOk = piece.light >= 0 && piece.light < lightCount;
     switch (piece.kind) {
+    case Kind::ShadowTexture:
+        MakeShadowTextures(piece.light);
+        return all;
+
+    case Kind::ShadowTexturesEnd:
+        EndShadowTextures();
+        shadowTexturesOwed_ = false;
+        return all;
+
     case Kind::SetUpHead:
         ResetRenderSwitches();
         if (enabled) PrepareMirrors();

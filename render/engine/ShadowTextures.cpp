@@ -48,6 +48,12 @@ void deleteTexture(GLuint& name) {
 }  // namespace
 
 void GLSLRenderer::CreateShadowTextures() {
+    ShadowMapSizes();
+    for (int i = 0; i < kMaxPhotoLights; ++i) MakeShadowTextures(i);
+    EndShadowTextures();
+}
+
+void GLSLRenderer::ShadowMapSizes() {
     // Map sizes come from the settings: keep them to what the driver can make
     // and what the depth pass can draw (it leaves a border of two texels).
     GLint maxTexture = 0;
@@ -56,37 +62,49 @@ void GLSLRenderer::CreateShadowTextures() {
     shadowMapSize = usable(shadowMapSize);
     for (int i = 0; i < kMaxPhotoLights; ++i) {
         swiatlo& light = lights[i];
-        const bool lit = light.on && light.active;
-        // A texture name keeps the target it was first bound to: a light that
-        // changed between 2D and cube map needs a new one.
-        if (lit && shadowTextures[i] && shadowTextureIsCube_[i] == bool(light.directed))
-            deleteTexture(shadowTextures[i]);
-        if (lit) shadowTextureIsCube_[i] = !light.directed;
-        if (lit && light.directed) {
+        if (!light.on || !light.active) continue;
+        if (light.directed) {
             if (light.shadowMapSize == -1) light.shadowMapSize = shadowMapSize;
             light.shadowMapSize = usable(light.shadowMapSize);
-            light.shadowMapSizeUsed = light.shadowMapSize;
-            if (!shadowTextures[i]) glGenTextures(1, &shadowTextures[i]);
-            glBindTexture(GL_TEXTURE_2D, shadowTextures[i]);
-            makeDepthMap(light.shadowMapSizeUsed);
-            if (!spotTextures[i]) glGenTextures(1, &spotTextures[i]);
-            glBindTexture(GL_TEXTURE_2D, spotTextures[i]);
-            makeSpotTexture();
-        } else if (lit) {
+        } else {
             // Cube maps are always of the engine's size.
             light.shadowMapSize = shadowMapSize;
-            light.shadowMapSizeUsed = shadowMapSize;
-            glEnable(GL_TEXTURE_CUBE_MAP);
-            if (!shadowTextures[i]) glGenTextures(1, &shadowTextures[i]);
-            glBindTexture(GL_TEXTURE_CUBE_MAP, shadowTextures[i]);
-            makeDepthCubeMap(shadowMapSize);
-        } else {
-            deleteTexture(shadowTextures[i]);
-            deleteTexture(spotTextures[i]);
         }
+        light.shadowMapSizeUsed = light.shadowMapSize;
+    }
+}
+
+void GLSLRenderer::MakeShadowTextures(int i) {
+    if (i < 0 || i >= kMaxPhotoLights) return;
+    swiatlo& light = lights[i];
+    const bool lit = light.on && light.active;
+    // A texture name keeps the target it was first bound to: a light that
+    // changed between 2D and cube map needs a new one.
+    if (lit && shadowTextures[i] && shadowTextureIsCube_[i] == bool(light.directed))
+        deleteTexture(shadowTextures[i]);
+    if (lit) shadowTextureIsCube_[i] = !light.directed;
+    if (lit && light.directed) {
+        if (!shadowTextures[i]) glGenTextures(1, &shadowTextures[i]);
+        glBindTexture(GL_TEXTURE_2D, shadowTextures[i]);
+        makeDepthMap(light.shadowMapSizeUsed);
+        if (!spotTextures[i]) glGenTextures(1, &spotTextures[i]);
+        glBindTexture(GL_TEXTURE_2D, spotTextures[i]);
+        makeSpotTexture();
+    } else if (lit) {
+        glEnable(GL_TEXTURE_CUBE_MAP);
+        if (!shadowTextures[i]) glGenTextures(1, &shadowTextures[i]);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, shadowTextures[i]);
+        makeDepthCubeMap(shadowMapSize);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        glDisable(GL_TEXTURE_CUBE_MAP);
+    } else {
+        deleteTexture(shadowTextures[i]);
+        deleteTexture(spotTextures[i]);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
+}
 
+void GLSLRenderer::EndShadowTextures() {
     glMatrixMode(GL_MODELVIEW);
     for (int i = 0; i < lightCount; ++i)
         if (lights[i].on && lights[i].active) SetupLightView(i);
