@@ -9,6 +9,9 @@
 #include "platform/thread/GuiThread.h"
 #include "platform/trace/Trace.h"
 
+#ifndef GL_GLEXT_PROTOTYPES
+#define GL_GLEXT_PROTOTYPES
+#endif
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -20,6 +23,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -91,10 +95,55 @@ int uploadPixels(const std::vector<unsigned char>& buffer, int w, int h, bool rg
     return static_cast<int>(id);
 }
 
+// The picture quarter-turned for a tile's angle; any other angle leaves it.
+QImage turnedPicture(const QImage& picture, int32_t angle) {
+    if (angle == 90) return tessavo::image::rotateQuarterTurns(picture, 1);
+    if (angle == 180) return tessavo::image::rotateQuarterTurns(picture, 2);
+    if (angle == 270) return tessavo::image::rotateQuarterTurns(picture, 3);
+    return picture;
+}
+
 QImage plainPicture(int32_t colour) {
     QImage plain(64, 64, QImage::Format_RGB32);
     plain.fill(fromBgr(colour));
     return plain;
+}
+
+// Every tile key the process made, by id, whichever manager made it: a
+// tile's texture keeps its keys from one view to the next, and a key is
+// told by its id alone in the meshes and their lists. An entry is kept for
+// the process's life (a few dozen bytes; a mesh may still bind a key whose
+// texture went), its picture only while the key's texture lives.
+struct TileKeyEntry {
+    int picture = 0;     // GL name of the shared upload
+    QImage source;       // the tile's picture (shared pixels), for OwnPixels
+    int32_t angle = 0;
+    int32_t groutWidth = 0;
+    int32_t groutColour = 0;
+    float widthMm = 0.0f;  // the turned picture's repeat
+    float heightMm = 0.0f;
+    int own = 0;         // GL name of OwnPixels' upload
+};
+struct TileKeyRegister {
+    std::mutex mutex;  // tile textures may go on the catalogue's worker
+    std::unordered_map<int, TileKeyEntry> keys;
+    int next = 0;
+};
+TileKeyRegister& tileKeys() {
+    // Never destroyed: the tile catalogue's textures may go after it at exit.
+    static auto* keys = new TileKeyRegister;
+    return *keys;
+}
+
+// The texture managers alive, by serial (TTextureManager::Live).
+struct LiveManagers {
+    std::mutex mutex;
+    std::unordered_map<std::uint64_t, TTextureManager*> bySerial;
+    std::uint64_t next = 1;
+};
+LiveManagers& liveManagers() {
+    static auto* managers = new LiveManagers;
+    return *managers;
 }
 
 }  // namespace
@@ -125,7 +174,7 @@ bool TTileTexture::InitFromTile(TTile* tile, TTextureManager* manager) {
     QImage* picture = tile->GetTextureBitmap();
     if (!picture || picture->width() < 3 || picture->height() < 3) return false;
     source_ = *picture;
-    manager_ = manager;
+    UseManager(manager);
     tile_ = tile;
     const int32_t tw = tile->width, th = tile->height;
     if (TileKeepsOrientation(tw, th, tile->aspectRatio)) {
@@ -139,10 +188,7 @@ bool TTileTexture::InitFromTile(TTile* tile, TTextureManager* manager) {
         tile->height = tw;
     }
     Name = tile->name;
-    TTileTextureParameters plain;
-    const int32_t noGrout = 0, white = 0xFFFFFF;
-    PrepareGLTexture(plain, &noGrout, &white);
-    return GLTextureId > 0;
+    return true;
 }
 
 TTileTexture* TTileTexture::PrepareGLTexture(const TTileTextureParameters& parameters, const int32_t* groutWidth,
@@ -157,7 +203,8 @@ TTileTexture* TTileTexture::PrepareGLTexture(const TTileTextureParameters& param
             return this;
         }
     }
-    if (source_.isNull() || !manager_) {
+    TTextureManager* manager = GetTextureManager();
+    if (source_.isNull() || !manager) {
         // No picture (yet): nothing to upload, but what was asked for is kept.
         if (!asked_) asked_ = std::make_unique<TTileTextureParameters>();
         asked_->Angle = parameters.Angle;
@@ -167,11 +214,8 @@ TTileTexture* TTileTexture::PrepareGLTexture(const TTileTextureParameters& param
         asked_->Height = static_cast<int32_t>(Height);
         return this;
     }
-    QImage picture = source_.copy();
-    RotateAndOrient(picture, parameters);
-    AddGroutBorder(picture, g, c);
-    GLTextureId = manager_->UploadBitmap(picture);
-    if (GLTextureId > 0) filterAlongTheSlant(GLTextureId, picture, Width, Height);
+    OrientFor(parameters);
+    GLTextureId = manager->TileKey(source_, parameters.Angle, g, c, Width, Height);
     auto p = std::make_unique<TTileTextureParameters>();
     p->Angle = parameters.Angle;
     p->GroutWidth = g;
@@ -180,6 +224,17 @@ TTileTexture* TTileTexture::PrepareGLTexture(const TTileTextureParameters& param
     p->Height = static_cast<int32_t>(Height);
     variants_.emplace_back(GLTextureId, std::move(p));
     return this;
+}
+
+TTileTexture::~TTileTexture() {
+    for (const auto& [id, p] : variants_)
+        if (TTextureManager::IsTileKey(id)) TTextureManager::ReleaseTileKey(id);
+}
+
+TTextureManager* TTileTexture::GetTextureManager() const { return TTextureManager::Live(manager_); }
+
+void TTileTexture::UseManager(TTextureManager* manager) {
+    if (manager) manager_ = manager->Serial();
 }
 
 TTileTextureParameters* TTileTexture::GetCurrentParameters() const {
@@ -195,10 +250,12 @@ TTileTextureParameters* TTileTexture::FindParameters(const int32_t* glId) const 
 }
 
 void TTileTexture::RotateAndOrient(QImage& picture, const TTileTextureParameters& parameters) {
+    picture = turnedPicture(picture, parameters.Angle);
+    OrientFor(parameters);
+}
+
+void TTileTexture::OrientFor(const TTileTextureParameters& parameters) {
     const int a = parameters.Angle;
-    if (a == 90) picture = tessavo::image::rotateQuarterTurns(picture, 1);
-    else if (a == 180) picture = tessavo::image::rotateQuarterTurns(picture, 2);
-    else if (a == 270) picture = tessavo::image::rotateQuarterTurns(picture, 3);
     if (a != 0 && a != 90 && a != 180 && a != 270) return;
     int32_t tw = 0, th = 0;
     float r = 1.0f;
@@ -264,6 +321,9 @@ TTileTexture* TTile::GetTexture(TTextureManager* manager, const TTileTexturePara
     auto it = textures.find(key);
     if (it != textures.end()) {
         TTileTexture* texture = it->second.get();
+        // The view asking now is the one new variants are made for (the
+        // one that made the texture may be gone).
+        texture->UseManager(manager);
         // Made while the picture was still on its way (GUI thread): made
         // again, in place, once it has arrived. One whose fetch failed asks
         // for it again (the fetch-later table says whether the room needs
@@ -292,13 +352,43 @@ TTileTexture* TTile::GetTexture(TTextureManager* manager, const TTileTexturePara
 // ---- TTextureManager ---------------------------------------------------------------
 
 TTextureManager::TTextureManager() {
+    {
+        LiveManagers& live = liveManagers();
+        const std::lock_guard lock(live.mutex);
+        serial_ = live.next++;
+        live.bySerial.emplace(serial_, this);
+    }
     SetDefaultTextureState();
+    // What texture units 1 and 2 bind while a grouted tile key is drawn:
+    // made here, since a key may be drawn first from a display list, where
+    // nothing can be uploaded. The unit's level of detail is left as every
+    // upload leaves it, so that a view draws the keys of another alike
+    // before it has uploaded anything of its own.
+    QImage white(1, 1, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    white_ = UploadBitmap(white);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 TTextureManager::~TTextureManager() {
+    {
+        LiveManagers& live = liveManagers();
+        const std::lock_guard lock(live.mutex);
+        live.bySerial.erase(serial_);
+    }
+    // The tile pictures stay with the context's textures: keys made here
+    // may still be bound by another view of the same contexts.
     Bind(0);
     glDisable(GL_TEXTURE_2D);
     items_.clear();
+}
+
+TTextureManager* TTextureManager::Live(std::uint64_t serial) {
+    if (serial == 0) return nullptr;
+    LiveManagers& live = liveManagers();
+    const std::lock_guard lock(live.mutex);
+    const auto it = live.bySerial.find(serial);
+    return it == live.bySerial.end() ? nullptr : it->second;
 }
 
 void TTextureManager::SetDefaultTextureState() {
@@ -487,6 +577,204 @@ int TTextureManager::UploadPng(const QImage& png) {
     return uploadPixels(buffer, w, h, alpha, uploadInto_);
 }
 
+int TTextureManager::TileKey(const QImage& picture, int32_t angle, int32_t groutWidth, int32_t groutColour,
+                             float widthMm, float heightMm) {
+    if (picture.isNull()) return 0;
+    const int32_t g = std::max(groutWidth, 0);
+    // The picture goes up unturned, so its filtering is decided by its
+    // own repeat, the key's turned back: every key of it, whichever turn
+    // came first, draws the same upload as its own upload would have been.
+    const bool across = angle == 90 || angle == 270;
+    const float pictureWidth = across ? heightMm : widthMm, pictureHeight = across ? widthMm : heightMm;
+    const TilePicture shared{picture.cacheKey(), g, pictureWidth, pictureHeight};
+    int id = 0;
+    if (const auto it = tilePictures_.find(shared); it != tilePictures_.end()) {
+        id = it->second;
+    } else {
+        id = UploadTilePicture(picture, g, pictureWidth, pictureHeight);
+        if (id == 0) return 0;
+        tilePictures_.emplace(shared, id);
+    }
+    if (g > 0 && white_ == 0) return 0;
+    // The key's own id: what the meshes, their lists and the document tell
+    // the key by. Not a GL name (a GL texture object costs a kilobyte or
+    // more even without pixels, and rooms have thousands of keys): ids from
+    // 2^30 up, far above the names GL hands out (counted up from 1), and
+    // numbered for the whole process so that no two managers' keys meet.
+    TileKeyRegister& keys = tileKeys();
+    const std::lock_guard lock(keys.mutex);
+    if (keys.next == std::numeric_limits<int>::max() - kFirstTileKey) return 0;
+    const int name = kFirstTileKey + keys.next++;
+    TileKeyEntry& key = keys.keys[name];
+    key.picture = id;
+    key.source = picture;
+    key.angle = angle;
+    key.groutWidth = g;
+    key.groutColour = groutColour;
+    key.widthMm = widthMm;
+    key.heightMm = heightMm;
+    return name;
+}
+
+void TTextureManager::ReleaseTileKey(int id) {
+    QImage gone;  // let go of outside the lock
+    TileKeyRegister& keys = tileKeys();
+    const std::lock_guard lock(keys.mutex);
+    if (const auto it = keys.keys.find(id); it != keys.keys.end()) std::swap(gone, it->second.source);
+}
+
+int TTextureManager::UploadTilePicture(const QImage& source, int32_t groutWidth, float widthMm, float heightMm) {
+    // Unturned: a key's turn turns the texture coordinates (BindTileKey).
+    // The grout frame is the same all round, and scaling and mipmapping
+    // treat both sides and both directions alike, so the turned coordinates
+    // find what a turned upload would hold. widthMm x heightMm is the
+    // unturned picture's repeat: with it the slant's filtering is what a
+    // turned upload with its turned repeat gets.
+    const QImage picture = source.convertToFormat(QImage::Format_RGB32);
+    if (groutWidth <= 0) {
+        const int id = UploadBitmap(picture);
+        if (id > 0) filterAlongTheSlant(id, picture, widthMm, heightMm);
+        return id;
+    }
+    // Scaling and mipmapping are sums of texels with fixed weights, so the
+    // picture framed in colour c scales to (the picture framed in black) +
+    // c * (the frame alone): both halves are scaled here, the first as RGB,
+    // the second as alpha, and BindTileKey adds them up with the key's c.
+    QImage framed = picture;
+    TTileTexture::AddGroutBorder(framed, groutWidth, 0x000000);
+    QImage frame(framed.size(), QImage::Format_RGB32);
+    if (framed.isNull() || frame.isNull()) return 0;
+    frame.fill(Qt::white);
+    for (int y = groutWidth; y < groutWidth + picture.height(); ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(frame.scanLine(y)) + groutWidth, picture.width(), qRgb(0, 0, 0));
+    const QImage colours = powerOfTwoPicture(framed), share = powerOfTwoPicture(frame);
+    const int w = colours.width(), h = colours.height();
+    if (share.width() != w || share.height() != h) return 0;
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    for (int y = 0; y < h; ++y) {
+        // Texture rows run bottom-up.
+        const QRgb* c = reinterpret_cast<const QRgb*>(colours.constScanLine(h - 1 - y));
+        const QRgb* f = reinterpret_cast<const QRgb*>(share.constScanLine(h - 1 - y));
+        unsigned char* out = &buffer[static_cast<std::size_t>(w) * static_cast<std::size_t>(y) * 4];
+        for (int x = 0; x < w; ++x) {
+            out[4 * x] = static_cast<unsigned char>(qRed(c[x]));
+            out[4 * x + 1] = static_cast<unsigned char>(qGreen(c[x]));
+            out[4 * x + 2] = static_cast<unsigned char>(qBlue(c[x]));
+            out[4 * x + 3] = static_cast<unsigned char>(qRed(f[x]));
+        }
+    }
+    const int id = uploadPixels(buffer, w, h, true, 0);
+    if (id > 0) filterAlongTheSlant(id, framed, widthMm, heightMm);
+    return id;
+}
+
+int TTextureManager::OwnPixels(int glId) {
+    if (!IsTileKey(glId)) return glId;
+    TileKeyEntry key;
+    {
+        TileKeyRegister& keys = tileKeys();
+        const std::lock_guard lock(keys.mutex);
+        const auto it = keys.keys.find(glId);
+        if (it == keys.keys.end()) return 0;
+        if (it->second.own > 0) return it->second.own;
+        key = it->second;
+    }
+    // Its texture went with its picture: the shared upload is what is left.
+    if (key.source.isNull()) return key.picture;
+    QImage picture = turnedPicture(key.source, key.angle);
+    TTileTexture::AddGroutBorder(picture, key.groutWidth, key.groutColour);
+    const int id = UploadBitmap(picture);
+    if (id <= 0) return 0;
+    filterAlongTheSlant(id, picture, key.widthMm, key.heightMm);
+    TileKeyRegister& keys = tileKeys();
+    const std::lock_guard lock(keys.mutex);
+    keys.keys[glId].own = id;
+    return id;
+}
+
+void TTextureManager::BindTileKey(const TileKeyBinding& key) {
+    tileKeyBound_ = true;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(key.picture));
+    // The turn: texture coordinates (u, v) of the turned picture find the
+    // unturned one's at the matrix's (u, v) (columns first; quarter turns
+    // counter-clockwise as seen, v up).
+    static constexpr GLfloat kTurns[4][16] = {
+        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+        {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1},
+        {-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 1, 1, 0, 1},
+        {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1},
+    };
+    const int turn = key.angle == 90 ? 1 : key.angle == 180 ? 2 : key.angle == 270 ? 3 : 0;
+    GLint matrixMode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    glMatrixMode(GL_TEXTURE);
+    glLoadMatrixf(kTurns[turn]);
+    glMatrixMode(static_cast<GLenum>(matrixMode));
+    if (key.groutWidth <= 0) {
+        for (const GLenum unit : {GL_TEXTURE2, GL_TEXTURE1}) {
+            glActiveTexture(unit);
+            glDisable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        return;
+    }
+    const GLfloat grout[4] = {static_cast<GLfloat>(key.groutColour & 0xFF) / 255.0f,
+                              static_cast<GLfloat>((key.groutColour >> 8) & 0xFF) / 255.0f,
+                              static_cast<GLfloat>((key.groutColour >> 16) & 0xFF) / 255.0f, 1.0f};
+    // Unit 0: the grout's colour times the frame's share of the texel.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, grout);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_CONSTANT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_PRIMARY_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+    // Unit 1: plus the picture's own colours (unit 0's texel); unit 2: times
+    // the lit colour, as GL_MODULATE does. Their own texture is plain white
+    // so that their texture coordinates play no part.
+    for (const GLenum unit : {GL_TEXTURE1, GL_TEXTURE2}) {
+        glActiveTexture(unit);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(white_));
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, unit == GL_TEXTURE1 ? GL_ADD : GL_MODULATE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_PREVIOUS);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, unit == GL_TEXTURE1 ? GL_TEXTURE0 : GL_PRIMARY_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_PREVIOUS);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void TTextureManager::EndTileKey() {
+    // From the first tile key bound on, every time: a display list compiled
+    // with a key must carry its own way back.
+    if (!tileKeyBound_) return;
+    for (const GLenum unit : {GL_TEXTURE2, GL_TEXTURE1}) {
+        glActiveTexture(unit);
+        glDisable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    GLint matrixMode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(static_cast<GLenum>(matrixMode));
+}
+
 std::string TTextureManager::GetTextureName(int glId) const {
     if (glId == 0) return {};
     for (const auto& [name, id] : items_)
@@ -499,6 +787,24 @@ std::string TTextureManager::GetTextureNameOf(const int* glId) const {
 }
 
 void TTextureManager::Bind(int glId) {
+    if (IsTileKey(glId)) {
+        TileKeyBinding key;
+        {
+            TileKeyRegister& keys = tileKeys();
+            const std::lock_guard lock(keys.mutex);
+            if (const auto it = keys.keys.find(glId); it != keys.keys.end())
+                key = {it->second.picture, it->second.angle, it->second.groutWidth, it->second.groutColour,
+                       it->second.own};
+        }
+        if (key.picture > 0 && key.own <= 0) {
+            BindTileKey(key);
+            return;
+        }
+        // Its own upload once made; an id that is no key's binds nothing
+        // (it is never a GL name).
+        glId = key.own;
+    }
+    EndTileKey();
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(glId));
 }

@@ -82,16 +82,21 @@ struct TTileTextureParameters {
 class TTileTexture : public TTeksturaElementu {
 public:
     TTileTexture() = default;
-    ~TTileTexture() override = default;
+    // Lets go of its keys' pictures (TTextureManager::ReleaseTileKey).
+    ~TTileTexture() override;
     TTileTexture(const TTileTexture&) = delete;
     TTileTexture& operator=(const TTileTexture&) = delete;
 
-    // Takes the tile's texture bitmap and prepares the plain variant (angle 0,
-    // no grout). False when the tile has no usable picture (under 3 x 3).
+    // Takes the tile's texture bitmap (shared, not copied) and its sizes;
+    // nothing is uploaded until a variant is asked for. False when the tile
+    // has no usable picture (under 3 x 3).
     bool InitFromTile(TTile* tile, TTextureManager* manager);
-    // Makes the variant current, uploading it on first use; angle from the
-    // parameters. Without a picture (a refused InitFromTile) nothing is
-    // uploaded and the key is kept as the one asked for.
+    // Makes the variant current; angle from the parameters. The variant's
+    // id is its own, but the picture behind it is uploaded once for every
+    // variant of the same grout width (TTextureManager::TileKey), by the
+    // texture manager the texture was last asked through (TTile::GetTexture).
+    // Without a picture (a refused InitFromTile), or once that manager is
+    // gone, nothing is uploaded and the key is kept as the one asked for.
     TTileTexture* PrepareGLTexture(const TTileTextureParameters& parameters, const int32_t* groutWidth,
                                    const int32_t* groutColour);
     // The variant shown (GLTextureId's); while the texture has no picture,
@@ -103,6 +108,8 @@ public:
     // Quarter-turns the picture for the angle and sets this texture's width
     // and height for it.
     void RotateAndOrient(QImage& picture, const TTileTextureParameters& parameters);
+    // Only the sizes: this texture's width and height for the angle.
+    void OrientFor(const TTileTextureParameters& parameters);
     // Surrounds the picture with g pixels of colour c (0xBBGGRR); g <= 0: nothing.
     static void AddGroutBorder(QImage& picture, int32_t groutWidth, int32_t groutColour);
 
@@ -111,7 +118,11 @@ public:
     // name and size stand in the tile's record), before its picture too.
     TTile* GetTile() const { return tile_; }
     void SetTile(TTile* tile) { tile_ = tile; }
-    TTextureManager* GetTextureManager() const { return manager_; }
+    // The manager new variants are uploaded by: the one the texture was
+    // last asked through, while it lives (a view and its manager may go
+    // while the tile catalogue keeps its textures); null otherwise.
+    TTextureManager* GetTextureManager() const;
+    void UseManager(TTextureManager* manager);
 
 private:
     std::vector<std::pair<int32_t, std::unique_ptr<TTileTextureParameters>>> variants_;
@@ -119,7 +130,8 @@ private:
     // so remaking the tile's bitmaps cannot leave this texture dangling.
     QImage source_;
     TTile* tile_ = nullptr;
-    TTextureManager* manager_ = nullptr;
+    std::uint64_t manager_ = 0;  // TTextureManager::Serial() of the manager used
+
     // What PrepareGLTexture was last asked for while there was no picture.
     std::unique_ptr<TTileTextureParameters> asked_;
 };
@@ -172,6 +184,43 @@ public:
     std::string GetTextureNameOf(const int* glId) const override;
     void Bind(int glId) override;
     void Unbind() override;
+    // The id of one key of a tile picture: the picture quarter-turned by
+    // `angle` (0, 90, 180, 270; any other angle leaves it as it is) and
+    // framed by `groutWidth` pixels of `groutColour` (0xBBGGRR), its repeat
+    // `widthMm` x `heightMm` as turned; 0 when it cannot be made. The
+    // picture is decoded by the tile and uploaded here once for every key
+    // of the same picture and grout width: the turn and the grout's colour
+    // are the key's own and are laid when Bind binds it (the texture
+    // matrix, and GL_COMBINE over units 0 to 2).
+    //
+    // The id is no GL name, and it is the process's, not this manager's:
+    // no two keys ever get the same id, and any manager binds any key
+    // (a tile keeps the keys it was first drawn with, from view to view).
+    // What a key binds was uploaded on the context current when it was
+    // made, so it shows wherever that context's textures do (the program's
+    // contexts share theirs), as a texture name would. A drawer that binds
+    // ids itself asks OwnPixels for a GL name.
+    int TileKey(const QImage& picture, int32_t angle, int32_t groutWidth, int32_t groutColour, float widthMm,
+                float heightMm);
+    // Whether an id is a tile key's (TileKey's ids lie above every GL name).
+    static bool IsTileKey(int id) { return id >= kFirstTileKey; }
+    // The key's picture is no longer kept for OwnPixels (its tile's texture
+    // is going); the key still binds as it did. Any thread.
+    static void ReleaseTileKey(int id);
+    // For a key of a tile picture, a GL texture of its own with the picture
+    // turned and framed in its grout, made once (Bind binds it from then
+    // on), which any drawer may bind as it is; 0 when it cannot be made.
+    // Any other id as it is.
+    int OwnPixels(int glId) override;
+    // How many pictures of tiles this manager uploaded (one per picture,
+    // grout width and repeat).
+    int TilePictureUploads() const { return static_cast<int>(tilePictures_.size()); }
+
+    // This manager among all made in the process (none is numbered twice),
+    // and the one of that number while it lives (null after).
+    std::uint64_t Serial() const { return serial_; }
+    static TTextureManager* Live(std::uint64_t serial);
+
     // Deletes every texture but those in `keep` (textures still bound by
     // meshes that stay), which keep their names.
     void DeleteAll(const std::set<int>& keep = {});
@@ -194,4 +243,37 @@ private:
     int uploadInto_ = 0;
     // Plain colour textures by colour, so asking again reuses the texture.
     std::map<int32_t, int> colourTextures_;
+
+    // Tile pictures by picture (QImage::cacheKey), grout width and the
+    // unturned picture's repeat in mm (which decides its filtering); a
+    // grouted one holds the picture framed in black as RGB and the frame's
+    // share of each texel as alpha, so that any grout colour c is rgb + c *
+    // alpha, as an upload of the picture framed in c would be.
+    struct TilePicture {
+        qint64 picture = 0;
+        int32_t groutWidth = 0;
+        float widthMm = 0.0f;
+        float heightMm = 0.0f;
+        auto operator<=>(const TilePicture&) const = default;
+    };
+    // What a key binds (the process's register of keys holds one a key).
+    struct TileKeyBinding {
+        int picture = 0;  // GL name of the shared upload
+        int32_t angle = 0;
+        int32_t groutWidth = 0;
+        int32_t groutColour = 0;
+        int own = 0;      // GL name of OwnPixels' upload, once made
+    };
+    static constexpr int kFirstTileKey = 1 << 30;
+    int UploadTilePicture(const QImage& picture, int32_t groutWidth, float widthMm, float heightMm);
+    // Binds the key's picture turned by the texture matrix, its grout laid by
+    // units 0 to 2; EndTileKey sets the units and the matrix back (a no-op
+    // until a key was first bound).
+    void BindTileKey(const TileKeyBinding& key);
+    void EndTileKey();
+
+    std::map<TilePicture, int> tilePictures_;
+    int white_ = 0;              // 1 x 1 white, what units 1 and 2 bind
+    bool tileKeyBound_ = false;  // a tile key was bound once: Bind sets the units back
+    std::uint64_t serial_ = 0;
 };

@@ -19,6 +19,12 @@ public:
     // The local file name registered for *glId; empty when unknown or null.
     virtual std::string GetTextureNameOf(const int* glId) const = 0;
     // Makes the texture current on the current GL context, and back to none.
+    // What Bind sets up may take more than the texture itself (a tile's
+    // grout colour is laid as it is drawn).
     virtual void Bind(int glId) = 0;
     virtual void Unbind() = 0;
+    // An id that shows the texture's own pixels when bound with
+    // glBindTexture and drawn with GL_MODULATE, for a drawer that does not
+    // bind through Bind; most ids are that already.
+    virtual int OwnPixels(int glId) { return glId; }
 };

@@ -115,6 +115,8 @@ bool TMyOpenGL::WarmUpStep()
             glPushAttrib(GL_TEXTURE_BIT);
             glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
             warmUp_->texture = static_cast<GLuint>(textures->UploadBitmap(plain));
+            warmUp_->tileKey = static_cast<GLuint>(
+                textures->TileKey(plain, 0, 2, 0xFFFFFF, static_cast<float>(kTargetSize), static_cast<float>(kTargetSize)));
             glGetTexEnvfv(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, &warmUp_->lodBias);
             glPopClientAttrib();
             glPopAttrib();
@@ -162,9 +164,13 @@ bool TMyOpenGL::WarmUpStep()
         w.wall = Square(view3d::kWallName, 0.0);
         w.element = Square("warm-up", 0.0);
         if (w.texture != 0)
-            for (TObject3D* o : {w.floor.get(), w.wall.get()})
-                o->SetLayerTexture(textures.get(), 0, static_cast<int>(w.texture), kTargetSize, kTargetSize, false,
-                                   0.0f);
+            w.floor->SetLayerTexture(textures.get(), 0, static_cast<int>(w.texture), kTargetSize, kTargetSize, false,
+                                     0.0f);
+        // Laid tiles draw their grout through more texture units: a state
+        // of its own for the driver.
+        if (const GLuint wallTexture = w.tileKey != 0 ? w.tileKey : w.texture; wallTexture != 0)
+            w.wall->SetLayerTexture(textures.get(), 0, static_cast<int>(wallTexture), kTargetSize, kTargetSize, false,
+                                    0.0f);
         break;
     case 1:
         SetHighlights(false);
@@ -268,6 +274,9 @@ void TMyOpenGL::EndWarmUp()
     warmedUp_ = true;
     if (!warmUp_)
         return;
+    // Its key's picture need no longer be kept (the key is the process's).
+    if (warmUp_->tileKey != 0)
+        TTextureManager::ReleaseTileKey(static_cast<int>(warmUp_->tileKey));
     if (contextReady && MakeCurrent()) {
         if (warmUp_->texture != 0)
             glDeleteTextures(1, &warmUp_->texture);

@@ -3,6 +3,7 @@
 #include "geometry/Macierz.h"
 #include "model3d/Object3D.h"
 #include "model3d/Object3DLayer.h"
+#include "model3d/TextureSource.h"
 #include "view3d/ObjectNames.h"
 
 #include <algorithm>
@@ -90,7 +91,10 @@ ObiektSceny MakeSceneObject(const TObject3D& object, const TObject3DLayer& layer
 
     s.objectName = object.Name;
     const TLayerParameters& params = layer.Params;
-    s.textureId = params.TextureId;
+    // The photo binds its textures itself: a tile's key asks for its own
+    // pixels (its grout is otherwise laid by the 3D view's Bind).
+    s.textureId = params.TextureManager && params.TextureId > 0 ? params.TextureManager->OwnPixels(params.TextureId)
+                                                                 : params.TextureId;
     // Opacity in percent; a value outside 0..100 from a model or a record is
     // held to it (it would otherwise wrap round to some other opacity).
     const double opacity = std::clamp(static_cast<double>(params.Transparency), 0.0, 100.0);

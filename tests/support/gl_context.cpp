@@ -29,6 +29,15 @@ EGLDisplay openSurfacelessDisplay() {
 }  // namespace
 
 HeadlessGL::HeadlessGL(int width, int height) : impl_(std::make_unique<Impl>()), width_(width), height_(height) {
+    create(nullptr);
+}
+
+HeadlessGL::HeadlessGL(int width, int height, const HeadlessGL& shareWith)
+    : impl_(std::make_unique<Impl>()), width_(width), height_(height) {
+    create(&shareWith);
+}
+
+void HeadlessGL::create(const HeadlessGL* shareWith) {
     impl_->display = openSurfacelessDisplay();
     if (!eglBindAPI(EGL_OPENGL_API)) throw std::runtime_error("EGL: cannot bind the OpenGL API");
 
@@ -46,7 +55,8 @@ HeadlessGL::HeadlessGL(int width, int height) : impl_(std::make_unique<Impl>()),
     const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
                                      EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
                                      EGL_NONE};
-    impl_->context = eglCreateContext(impl_->display, config, EGL_NO_CONTEXT, contextAttribs);
+    impl_->context = eglCreateContext(impl_->display, config, shareWith ? shareWith->impl_->context : EGL_NO_CONTEXT,
+                                      contextAttribs);
     if (impl_->context == EGL_NO_CONTEXT) throw std::runtime_error("EGL: cannot create a compatibility context");
     if (!eglMakeCurrent(impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, impl_->context))
         throw std::runtime_error("EGL: cannot make the context current");
@@ -55,15 +65,15 @@ HeadlessGL::HeadlessGL(int width, int height) : impl_(std::make_unique<Impl>()),
     glGenRenderbuffers(1, &colour_);
     glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         throw std::runtime_error("GL: incomplete frame-buffer object");
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, width_, height_);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
 }

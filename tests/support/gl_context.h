@@ -17,6 +17,9 @@ public:
     // Creates the context and an RGBA8 + depth24/stencil8 FBO of width x height
     // and makes both current. Throws std::runtime_error when that fails.
     HeadlessGL(int width, int height);
+    // The same, its textures and lists shared with `shareWith`'s (and with
+    // every context that shares them), as the program's contexts are.
+    HeadlessGL(int width, int height, const HeadlessGL& shareWith);
     ~HeadlessGL();
     HeadlessGL(const HeadlessGL&) = delete;
     HeadlessGL& operator=(const HeadlessGL&) = delete;
@@ -36,6 +39,8 @@ public:
     std::string renderer() const;
 
 private:
+    void create(const HeadlessGL* shareWith);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int width_;

@@ -13,6 +13,9 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <set>
 #include <vector>
 
 namespace {
@@ -312,6 +315,16 @@ struct TileTextureGL : GLTest {
         writeFile(dir / "t.jpg", tp::ScrambleJpeg(jpegOf(twoColour(600, 400, qRgb(250, 0, 0), qRgb(0, 0, 250)))));
         return textures_test::addTile(node, dir / "t.jpg", 300, 600);
     }
+    // A 300 x 200 mm tile with an uneven picture of its proportions, so that
+    // a wrong turn or a shifted frame shows.
+    TTile* unevenTile(const std::string& file = "u.jpg") {
+        QImage picture(300, 200, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x < 100 ? 240 : 30, (y * 255) / 199, ((x / 20 + y / 20) % 2) * 200 + 20));
+        writeFile(dir / file, tp::ScrambleJpeg(jpegOf(picture)));
+        return textures_test::addTile(node, dir / file, 300, 200);
+    }
 };
 
 TEST_F(TileTextureGL, TileSizesTurnToMatchThePictureAndVariantsAreCached) {
@@ -353,7 +366,7 @@ TEST_F(TileTextureGL, TileSizesTurnToMatchThePictureAndVariantsAreCached) {
     EXPECT_EQ(t->FindParameters(&nothing), nullptr);
 
     // The quarter turn is to the left: the blue right half is now on top.
-    const Texels tx = readTexture(turnedId);
+    const Texels tx = readTexture(manager->OwnPixels(turnedId));
     ASSERT_EQ(tx.w, 256);
     EXPECT_TRUE(near(tx.at(128, tx.h - 10), qRgb(0, 0, 250), 20));
     EXPECT_TRUE(near(tx.at(128, 10), qRgb(250, 0, 0), 20));
@@ -366,13 +379,13 @@ TEST_F(TileTextureGL, GroutAndAngleMakeTheirOwnTexture) {
     TTileTexture* t = tile->GetTexture(manager.get(), p, 4, 0x00FF00);  // 4 px of green grout
     ASSERT_GT(t->GLTextureId, 0);
     EXPECT_EQ(tile->textures.size(), 1u);
-    EXPECT_EQ(t->VariantCount(), 2);  // the plain one made at set-up, then this one
+    EXPECT_EQ(t->VariantCount(), 1);  // only the one asked for: no plain one made at set-up
     EXPECT_EQ(t->GetCurrentParameters()->GroutWidth, 4);
     EXPECT_EQ(t->GetCurrentParameters()->GroutColour, 0x00FF00);
     EXPECT_EQ(t->Width, 600);
     // 264 x 264 goes to GL scaled to 256: green all round, picture inside,
     // turned by half: red now on the right.
-    const Texels tx = readTexture(t->GLTextureId);
+    const Texels tx = readTexture(manager->OwnPixels(t->GLTextureId));
     ASSERT_EQ(tx.w, 256);
     EXPECT_TRUE(near(tx.at(0, 0), qRgb(0, 255, 0), 30));
     EXPECT_TRUE(near(tx.at(255, 128), qRgb(0, 255, 0), 30));
@@ -408,6 +421,330 @@ TEST_F(TileTextureGL, TilesWithoutAUsablePictureGetATextureWithoutGLId) {
     }
     TTileTexture t;
     EXPECT_FALSE(t.InitFromTile(nullptr, manager.get()));
+}
+
+// GL textures whose level 0 is w x h among the names 1..upTo: what holds
+// pictures of that size.
+int texturesOfSize(GLuint upTo, int w, int h) {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    int n = 0;
+    for (GLuint id = 1; id <= upTo; ++id) {
+        if (!glIsTexture(id)) continue;
+        glBindTexture(GL_TEXTURE_2D, id);
+        GLint tw = 0, th = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
+        if (tw == w && th == h) ++n;
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return n;
+}
+
+TEST_F(TileTextureGL, KeysOfOnePictureShareOneDecodeAndOneUpload) {
+    TTile* tile = landscapeTile();
+    // Every key a grout colour of its own, as when each wall zone has one,
+    // and the four turns among them.
+    constexpr int kKeys = 150;
+    std::set<int> ids;
+    for (int i = 0; i < kKeys; ++i) {
+        TTileTextureParameters p;
+        p.Angle = 90 * (i % 4);
+        const int32_t colour = (i * 3) | ((255 - i) << 8) | (((i * 37) & 0xFF) << 16);
+        TTileTexture* t = tile->GetTexture(manager.get(), p, 2, colour);
+        ASSERT_NE(t, nullptr);
+        ASSERT_GT(t->GLTextureId, 0) << i;
+        ASSERT_NE(t->GetCurrentParameters(), nullptr);
+        EXPECT_EQ(t->GetCurrentParameters()->GroutColour, colour);
+        ids.insert(t->GLTextureId);
+        // A second decode of the picture would find this.
+        if (i == 0) writeFile(dir / "t.jpg", "no longer a picture");
+    }
+    EXPECT_EQ(tile->textures.size(), static_cast<std::size_t>(kKeys));
+    // Each key keeps an id of its own (the meshes and the document tell
+    // keys apart by it) ...
+    EXPECT_EQ(ids.size(), static_cast<std::size_t>(kKeys));
+    // ... but the picture is in GL once (GL hands out names counting up:
+    // every texture made so far has one below the next).
+    GLuint next = 0;
+    glGenTextures(1, &next);
+    EXPECT_EQ(texturesOfSize(next + 64, 256, 256), 1);
+    EXPECT_EQ(manager->TilePictureUploads(), 1);
+    // Grout of another width is another picture; a known key costs nothing.
+    TTileTextureParameters p;
+    tile->GetTexture(manager.get(), p, 5, 0x123456);
+    tile->GetTexture(manager.get(), p, 2, 0);
+    EXPECT_EQ(manager->TilePictureUploads(), 2);
+}
+
+// Draws the texture of `id` over the 64 x 64 framebuffer, `repeats` times
+// each way from texture coordinate `from`, tinted as a lit surface is,
+// either bound through the manager as a mesh layer binds it or bound
+// plainly; returns the pixels.
+std::vector<std::uint8_t> drawTile(tessavo::test::HeadlessGL& gl, TTextureManager& m, int id, bool throughManager,
+                                   float from, float repeats) {
+    glViewport(0, 0, 64, 64);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, 1, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (throughManager) {
+        m.Bind(id);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    }
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(0.9f, 0.6f, 1.0f, 1.0f);
+    const float to = from + repeats;
+    glBegin(GL_QUADS);
+    glTexCoord2f(from, from); glVertex2f(0, 0);
+    glTexCoord2f(to, from); glVertex2f(1, 0);
+    glTexCoord2f(to, to); glVertex2f(1, 1);
+    glTexCoord2f(from, to); glVertex2f(0, 1);
+    glEnd();
+    if (throughManager) m.Unbind();
+    glDisable(GL_TEXTURE_2D);
+    glFinish();
+    return gl.readPixels();
+}
+
+struct Difference {
+    int largest = 0;
+    double mean = 0;
+};
+Difference differenceOf(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    Difference d;
+    long sum = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (i % 4 == 3) continue;
+        const int e = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+        d.largest = std::max(d.largest, e);
+        sum += e;
+    }
+    d.mean = a.empty() ? 0.0 : static_cast<double>(sum) / static_cast<double>(a.size() / 4 * 3);
+    return d;
+}
+
+TEST_F(TileTextureGL, GroutColoursAndTurnsLookAsTheirOwnUploadDid) {
+    TTile* tile = unevenTile();
+    struct Case {
+        int angle, grout;
+        int32_t colour;  // 0xBBGGRR
+    } cases[] = {{0, 2, 0x0000FF}, {90, 2, 0x00FF00}, {180, 4, 0xFF8000}, {270, 3, 0x808080},
+                 {90, 6, 0xFFFFFF}, {0, 1, 0x000000}, {270, 0, 0x00FFFF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("angle " + std::to_string(c.angle) + ", grout " + std::to_string(c.grout) + " of " +
+                     std::to_string(c.colour));
+        TTileTextureParameters p;
+        p.Angle = c.angle;
+        TTileTexture* t = tile->GetTexture(manager.get(), p, c.grout, c.colour);
+        ASSERT_GT(t->GLTextureId, 0);
+        const int id = t->GLTextureId;
+        // Far (mipmapped, four repeats with their grout between) and near
+        // (a corner where four repeats meet, magnified).
+        const auto farShared = drawTile(*gl, *manager, id, true, 0.0f, 4.0f);
+        const auto nearShared = drawTile(*gl, *manager, id, true, 0.9f, 0.2f);
+        // The key's picture framed in its grout and uploaded on its own, as
+        // each key once was.
+        const int own = manager->OwnPixels(id);
+        ASSERT_GT(own, 0);
+        EXPECT_EQ(manager->OwnPixels(id), own);
+        const auto farOwn = drawTile(*gl, *manager, own, false, 0.0f, 4.0f);
+        const auto nearOwn = drawTile(*gl, *manager, own, false, 0.9f, 0.2f);
+        // Bound through the manager now, it is its own upload.
+        EXPECT_EQ(drawTile(*gl, *manager, id, true, 0.0f, 4.0f), farOwn);
+        // Where the picture meets its grout the scaling's filter rings a
+        // little past either side: an upload of its own adds the two up
+        // before they are held to 0..255, the shared picture holds each
+        // half. Near, a few pixels along the frame's edge differ by up to a
+        // tenth of the contrast there; the rest is the same to a unit or two.
+        const Difference far = differenceOf(farShared, farOwn), close = differenceOf(nearShared, nearOwn);
+        EXPECT_LE(far.largest, 4);
+        EXPECT_LE(far.mean, 0.5);
+        EXPECT_LE(close.largest, 32);
+        EXPECT_LE(close.mean, 1.5);
+        // The grout shows where four repeats meet: the middle of the near view.
+        if (c.grout >= 2) {
+            const std::size_t middle = (32 * 64 + 32) * 4;
+            const QRgb tinted = qRgb(static_cast<int>((c.colour & 0xFF) * 0.9f + 0.5f),
+                                     static_cast<int>(((c.colour >> 8) & 0xFF) * 0.6f + 0.5f),
+                                     (c.colour >> 16) & 0xFF);
+            EXPECT_TRUE(near(qRgb(nearShared[middle], nearShared[middle + 1], nearShared[middle + 2]), tinted, 12));
+        }
+    }
+}
+
+TEST_F(TileTextureGL, AGroutedKeyLeavesNoStateForWhatIsDrawnNext) {
+    TTile* tile = landscapeTile();
+    TTileTextureParameters p;
+    TTileTexture* t = tile->GetTexture(manager.get(), p, 3, 0x00FF00);
+    QImage grey(8, 8, QImage::Format_RGB32);
+    grey.fill(qRgb(100, 100, 100));
+    const int plain = manager->AddTexture("grey.bmp", grey);
+    // Drawn straight and from a display list, as the 3D view draws.
+    for (const bool list : {false, true}) {
+        SCOPED_TRACE(list ? "from a list" : "straight");
+        const GLuint compiled = list ? glGenLists(1) : 0;
+        if (list) glNewList(compiled, GL_COMPILE);
+        manager->Bind(t->GLTextureId);
+        manager->Unbind();
+        if (list) {
+            glEndList();
+            glCallList(compiled);
+            glDeleteLists(compiled, 1);
+        }
+        // An untextured surface has its own colour ...
+        glViewport(0, 0, 64, 64);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluOrtho2D(0, 1, 0, 1);
+        glDisable(GL_TEXTURE_2D);
+        glColor3f(1.0f, 0.0f, 0.0f);
+        glRectf(0, 0, 1, 1);
+        glFinish();
+        const auto red = gl->pixel(32, 32);
+        EXPECT_EQ(red.r, 255);
+        EXPECT_EQ(red.g, 0);
+        EXPECT_EQ(red.b, 0);
+        // ... and a plain texture its own picture, tinted.
+        const auto drawn = drawTile(*gl, *manager, plain, true, 0.0f, 1.0f);
+        const std::size_t middle = (32 * 64 + 32) * 4;
+        EXPECT_TRUE(near(qRgb(drawn[middle], drawn[middle + 1], drawn[middle + 2]), qRgb(90, 60, 100), 2));
+    }
+}
+
+// A tile's texture keeps its keys from one view to the next (the tile
+// catalogue outlives the views), and a view may go and another come, each
+// with a texture manager of its own, on contexts that share their textures
+// as the program's do. Whichever view draws a key, it is that key.
+TEST_F(TileTextureGL, AKeyShowsItsOwnPictureTurnAndGroutWhicheverViewDrawsIt) {
+    TTile* tile = unevenTile();
+    struct Key {
+        int angle, grout;
+        int32_t colour;  // 0xBBGGRR
+    };
+    // Far (the turn of four repeats) and near (the grout where they meet).
+    auto look = [](tessavo::test::HeadlessGL& context, TTextureManager& m, int id) {
+        std::vector<std::uint8_t> pixels = drawTile(context, m, id, true, 0.0f, 4.0f);
+        const std::vector<std::uint8_t> close = drawTile(context, m, id, true, 0.9f, 0.2f);
+        pixels.insert(pixels.end(), close.begin(), close.end());
+        return pixels;
+    };
+    auto keysOf = [&](TTextureManager& m, tessavo::test::HeadlessGL& context, std::initializer_list<Key> keys) {
+        std::vector<std::pair<int, std::vector<std::uint8_t>>> made;
+        for (const Key& k : keys) {
+            TTileTextureParameters p;
+            p.Angle = k.angle;
+            TTileTexture* t = tile->GetTexture(&m, p, k.grout, k.colour);
+            EXPECT_GT(t->GLTextureId, 0);
+            made.emplace_back(t->GLTextureId, look(context, m, t->GLTextureId));
+        }
+        return made;
+    };
+    // The first view's keys, as it shows them: each unlike the others.
+    const auto first = keysOf(*manager, *gl, {{0, 3, 0x0000FF}, {90, 3, 0x00FF00}, {180, 5, 0xFF0000}});
+    for (std::size_t i = 0; i < first.size(); ++i)
+        for (std::size_t j = i + 1; j < first.size(); ++j)
+            ASSERT_GT(differenceOf(first[i].second, first[j].second).mean, 10.0) << i << " and " << j;
+
+    // A second view makes keys of its own of the same tile, then draws the
+    // first view's.
+    auto secondContext = std::make_unique<tessavo::test::HeadlessGL>(64, 64, *gl);
+    auto second = std::make_unique<TTextureManager>();
+    const auto made = keysOf(*second, *secondContext, {{270, 3, 0xFFFF00}, {0, 3, 0x00FFFF}, {90, 5, 0xFFFFFF}});
+    for (const auto& [id, pixels] : first) {
+        SCOPED_TRACE("the first view's key " + std::to_string(id) + " in the second view");
+        for (const auto& other : made) EXPECT_NE(other.first, id);
+        EXPECT_LE(differenceOf(look(*secondContext, *second, id), pixels).largest, 1);
+    }
+
+    // The first view goes with its context; a third comes on a new one.
+    gl->makeCurrent();
+    manager.reset();
+    gl.reset();
+    auto thirdContext = std::make_unique<tessavo::test::HeadlessGL>(64, 64, *secondContext);
+    auto third = std::make_unique<TTextureManager>();
+    for (const auto* keys : {&first, &made})
+        for (const auto& [id, pixels] : *keys) {
+            SCOPED_TRACE("key " + std::to_string(id) + " in the third view");
+            EXPECT_LE(differenceOf(look(*thirdContext, *third, id), pixels).largest, 1);
+        }
+    // A texture the first view made, asked through the third, makes its new
+    // keys there: they show as their own upload does.
+    TTileTextureParameters p;
+    TTileTexture* t = tile->GetTexture(third.get(), p, 3, 0x0000FF);
+    EXPECT_EQ(t->GLTextureId, first[0].first);
+    p.Angle = 270;
+    const int32_t g = 4, c = 0x808080;
+    t->PrepareGLTexture(p, &g, &c);
+    ASSERT_GT(t->GLTextureId, 0);
+    EXPECT_EQ(t->GetCurrentParameters()->GroutColour, 0x808080);
+    const int key = t->GLTextureId;
+    const auto shown = drawTile(*thirdContext, *third, key, true, 0.0f, 4.0f);
+    const int own = third->OwnPixels(key);
+    ASSERT_GT(own, 0);
+    EXPECT_LE(differenceOf(shown, drawTile(*thirdContext, *third, own, false, 0.0f, 4.0f)).largest, 4);
+
+    third.reset();
+    thirdContext.reset();
+    secondContext->makeCurrent();
+    second.reset();
+    secondContext.reset();
+}
+
+// The picture goes up once for every turn, so it is filtered as its own
+// repeat asks, not as the first key's turned one does: a tile whose picture
+// has its proportions is never filtered along the slant, a long tile with a
+// square picture (as tile pictures are made unless the catalogue sizes them)
+// always is, whichever turn is drawn first.
+TEST_F(TileTextureGL, ASharedPictureIsFilteredAlikeWhicheverTurnCameFirst) {
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!extensions || !std::strstr(extensions, "_texture_filter_anisotropic"))
+        GTEST_SKIP() << "no anisotropic filtering here";
+    struct Case {
+        const char* what;
+        int widthMm, heightMm, pictureWidth, pictureHeight;
+        bool alongTheSlant;
+    } cases[] = {
+        {"a 300 x 600 tile with a picture of its proportions", 300, 600, 60, 120, false},
+        {"a 1000 x 200 plank with a square picture", 1000, 200, 128, 128, true},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+        for (const int firstTurn : {0, 90}) {
+            SCOPED_TRACE(std::string(c.what) + ", turned " + std::to_string(firstTurn) + " first");
+            const std::string file = "p" + std::to_string(++n) + ".jpg";
+            writeFile(dir / file, tp::ScrambleJpeg(jpegOf(twoColour(c.pictureWidth, c.pictureHeight, qRgb(200, 30, 30),
+                                                                     qRgb(30, 30, 200)))));
+            TTile* tile = textures_test::addTile(node, dir / file, c.widthMm, c.heightMm);
+            // The picture kept at its own size (tile pictures are made
+            // 256 x 256 otherwise).
+            tile->textureWidth = c.pictureWidth;
+            tile->textureHeight = c.pictureHeight;
+            for (const int angle : {firstTurn, 90 - firstTurn, 180, 270}) {
+                SCOPED_TRACE("turn " + std::to_string(angle));
+                TTileTextureParameters p;
+                p.Angle = angle;
+                const int id = tile->GetTexture(manager.get(), p, 2, 0xFFFFFF)->GLTextureId;
+                ASSERT_GT(id, 0);
+                GLfloat shared = 0.0f, own = 0.0f;
+                manager->Bind(id);
+                glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY, &shared);
+                manager->Unbind();
+                glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(manager->OwnPixels(id)));
+                glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY, &own);
+                glBindTexture(GL_TEXTURE_2D, 0);
+                EXPECT_EQ(own > 1.0f, c.alongTheSlant);
+                EXPECT_EQ(shared > 1.0f, c.alongTheSlant);
+            }
+        }
 }
 
 TEST(TileTexturePixels, GroutBorderSurroundsThePicture) {

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "catalogue/TileTexture.h"
 #include "tests/document/tiles_fixture.h"
+#include "view3d/MyOpenGL.h"
 #include "view3d/Kamera.h"
 
 namespace {
@@ -100,11 +102,14 @@ TEST_F(TileFloorAtASlant, OnlyLongTilesAreFilteredAlongTheSlant)
     const int plank = doc->Scene().Floor()->Layer(0)->Params.TextureId;
     ASSERT_GT(square, 0);
     ASSERT_GT(plank, 0);
-    auto anisotropy = [](int id) {
+    // The layer's id is the tile key's: the texture it draws with is what
+    // the manager binds for it.
+    TTextureManager* textures = doc->GetRenderer()->GetTextureManager();
+    auto anisotropy = [textures](int id) {
         GLfloat a = 0.0f;
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
+        textures->Bind(id);
         glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY, &a);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        textures->Unbind();
         return a;
     };
     EXPECT_EQ(anisotropy(square), 1.0f);
