@@ -659,6 +659,9 @@ TEST_F(TileTextureGL, AKeyShowsItsOwnPictureTurnAndGroutWhicheverViewDrawsIt) {
     auto secondContext = std::make_unique<tessavo::test::HeadlessGL>(64, 64, *gl);
     auto second = std::make_unique<TTextureManager>();
     const auto made = keysOf(*second, *secondContext, {{270, 3, 0xFFFF00}, {0, 3, 0x00FFFF}, {90, 5, 0xFFFFFF}});
+    // A new project wipes the view's textures; the tile catalogue's
+    // textures keep their keys for the next one.
+    second->DeleteAll();
     for (const auto& [id, pixels] : first) {
         SCOPED_TRACE("the first view's key " + std::to_string(id) + " in the second view");
         for (const auto& other : made) EXPECT_NE(other.first, id);
