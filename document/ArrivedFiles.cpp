@@ -389,10 +389,32 @@ TObjectsManager::ArrivedSurfaces TObjectsManager::ShowArrivedTilePictures(TTextu
     for (const Surface& s : surfaces)
         if (Waits(*s.bound))
             waiting.insert(KeyOf(*s.bound));
-    if (waiting.empty())
+    // A floor layer or an element's layer made while its picture was on its
+    // way shows no texture; the texture may have been made since by another
+    // surface of the same key (a wall built after the picture came, in the
+    // same open), and the layer takes it too.
+    const auto showsNone = [&](const Surface& s) {
+        if (s.floorLayer >= 0)
+            return scene.Floor()->Layer(s.floorLayer)->Params.TextureId <= 0;
+        if (s.element && s.element->Object3D)
+            for (int i = 0; i < s.element->Object3D->LayerCount(); ++i)
+                if (s.element->Object3D->Layer(i)->GetName() == s.name &&
+                    s.element->Object3D->Layer(i)->Params.TextureId <= 0)
+                    return true;
+        return false;
+    };
+    std::vector<bool> bare(surfaces.size(), false);
+    bool anyBare = false;
+    for (std::size_t i = 0; i < surfaces.size(); ++i)
+        if (!waiting.count(KeyOf(*surfaces[i].bound)) && showsNone(surfaces[i])) {
+            bare[i] = true;
+            anyBare = true;
+        }
+    if (waiting.empty() && !anyBare)
         return changed;
-    for (const Surface& s : surfaces) {
-        if (!waiting.count(KeyOf(*s.bound)))
+    for (std::size_t i = 0; i < surfaces.size(); ++i) {
+        const Surface& s = surfaces[i];
+        if (!bare[i] && !waiting.count(KeyOf(*s.bound)))
             continue;
         TTileTexture* texture = TextureAsked(*s.bound, textures);
         if (!texture)

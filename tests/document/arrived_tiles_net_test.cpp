@@ -270,6 +270,39 @@ TEST_F(ArrivedTiles, AProjectOpenedBeforeItsTilePicturesCameShowsAndSavesThemAsL
     EXPECT_EQ(Undated(Save()), Undated(laid));
 }
 
+// The floor and a wall's band laid with one tile key, opened before its
+// picture came: when the picture is taken in, the texture may already have
+// been made for the wall (built after the picture came, in the same open);
+// the floor shows it all the same.
+TEST_F(ArrivedTiles, AFloorOpenedBeforeItsPictureCameShowsItWhenAWallMadeTheTextureFirst)
+{
+    ASSERT_TRUE(std::async(std::launch::async, [&] { return Tile("Blue")->LoadPictureBitmap() != nullptr; }).get());
+    BuildRoom();
+    doc->RebuildScene();
+    const float bands[3] = {90.0f, 0.0f, 0.0f};
+    LayKeyed(Mesh(0), ZoneIndex(0, "SCIANA_PLYTKI"), Tile("Blue"), 90, 0.0f, bands);
+    LayKeyed(doc->Scene().Floor(), 0, Tile("Blue"), 90, 0.0f);
+    const std::string laid = Save();
+
+    std::filesystem::remove_all(CachedPictures());
+    NextRun();
+    // What came is taken in by hand below, not when it comes.
+    RemoveFetchedLaterListener(listener);
+    listener = 0;
+    ASSERT_EQ(Load(laid), 0);
+    ASSERT_EQ(doc->Scene().Floor()->Layer(0)->Params.TextureId, 0) << "the picture came before the open";
+    ASSERT_TRUE(WaitForArrivals());
+    // The wall's texture made once the picture is here, as a wall built then makes it.
+    TTileTextureParameters key;
+    key.Angle = 90;
+    TTileTexture* texture = Tile("Blue")->GetTexture(Textures(), key, 5, kBlueGrout);
+    ASSERT_GT(texture->GLTextureId, 0);
+
+    doc->TakeArrivedFiles();
+    EXPECT_EQ(doc->Scene().Floor()->Layer(0)->Params.TextureId, texture->GLTextureId);
+    EXPECT_EQ(Undated(Save()), Undated(laid));
+}
+
 // A tile dropped on a zone takes over the turn and grout of the tile entry
 // it replaces (here a quarter turn and 5 mm of blue), read from the project:
 // the same whether the replaced tile's picture is in the cache or has not
