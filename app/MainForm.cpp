@@ -328,8 +328,8 @@ QString TTessavoMainForm1::FormatArea(double squareMetres) {
 }
 
 void TTessavoMainForm1::UpdateFloorAreaDisplay() {
-    const double floor = Document ? Document->GetFreeFloorArea(false) : 0.0;
-    const double floorLessElements = Document ? Document->GetFreeFloorArea(true) : 0.0;
+    const double floor = Document ? Document->Services().GetFreeFloorArea(false) : 0.0;
+    const double floorLessElements = Document ? Document->Services().GetFreeFloorArea(true) : 0.0;
     SurfaceArea->setText(FormatArea(floor));
     ElementsSurfaceArea->setText(FormatArea(floor - floorLessElements));
 }

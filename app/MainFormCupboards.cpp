@@ -77,7 +77,7 @@ void TMainFormCupboards::Bind(TObjectsManager& document)
     // A second drag of the row already picked (the first drop used the
     // cupboard up) readies it again.
     connect(stickers, &tessavo::ui::ImageListBox::dragStarting, this, [this](int schemeId) {
-        if (document_ && !document_->DraggedElement())
+        if (document_ && !document_->Services().DraggedElement())
             commands_->OnCupboardColorSchemeChange(schemeId);
     });
     connect(stickers, &tessavo::ui::ImageListBox::dragEnded, this, [this] { window_.Elements().DragEnded(); });

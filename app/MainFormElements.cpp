@@ -336,11 +336,11 @@ void TMainFormElements::Start(TObjectsManager& document) {
     BindPopups();
     BindViewDrops();
     DisableSelectionCommands();
-    document.Scene().State().AddObserver(this);
+    document.SceneFollower().Scene().State().AddObserver(this);
 }
 
 void TMainFormElements::DocumentGoing() {
-    if (document_) document_->Scene().State().RemoveObserver(this);
+    if (document_) document_->SceneFollower().Scene().State().RemoveObserver(this);
     // The commands go with the document they work on.
     commands_.reset();
     document_ = nullptr;

@@ -132,12 +132,12 @@ void TTessavoMainForm1::NewProjectHost::ShowThreeDView() {
     TMainFormViews& views = w.ProjectsAndViews();
     views.ShowViewBand(true);
     views.HideIsometricPopup();
-    if (w.Document && !w.Document->Scene().State().InCupboardDesigner()) {
+    if (w.Document && !w.Document->SceneFollower().Scene().State().InCupboardDesigner()) {
         // No frame of the bare room: the room's first frame comes once its
         // colour scheme is on (the command asks for it), and a frame of a
         // room costs a full draw and composition of the window.
         const bool held = std::exchange(w.sceneHeld_, true);
-        w.Document->SetViewMode(TSceneMode::Perspective);
+        w.Document->SceneFollower().SetViewMode(TSceneMode::Perspective);
         w.sceneHeld_ = held;
     }
 }

@@ -37,7 +37,7 @@ void TMainFormViews::BindProjects() {
     projects_->OpenCupboardProject = [this] {
         window_.Cupboards().OpenProject();
         // The designer's design is replaced as a whole, which no change of the model tells of.
-        if (document_) document_->RebuildScene();
+        if (document_) document_->SceneFollower().RebuildScene();
         window_.RepaintView();
     };
     projects_->SaveCupboardProjectAs = [this] { window_.Cupboards().SaveProjectAs(); };
@@ -167,7 +167,7 @@ bool TTessavoMainForm1::IdleForRequests() const {
     // A room replaced under a held button would go on turning, panning or
     // moving in the next one; and the lit picture shows the room as it is.
     const bool held = ViewPanel && ViewPanel->ButtonHeld();
-    const bool lighting = (views && ViewsUi->LightingRenderUnderWay()) || (Document && Document->Scene().LitViewShown());
+    const bool lighting = (views && ViewsUi->LightingRenderUnderWay()) || (Document && Document->SceneFollower().Scene().LitViewShown());
     const bool popup = IsPopupFormVisible();
     return !making && !modal && !designer && !drag && !walk && !held && !lighting && !popup;
 }

@@ -141,7 +141,7 @@ void ToolsPanel::BindViewMouse() {
     // the view's handlers (tool 0) see it as such.
     panel->OnMouseDown = [this](const MouseEvent& in) { tools_->OnMouseDown(in); };
     panel->OnMouseMove = [this](const MouseEvent& in) {
-        TMyOpenGL* view = document_->GetRenderer();
+        TMyOpenGL* view = document_->SceneFollower().GetRenderer();
         if (view && view->GetParameters()->walkCamera.active) {
             const QPoint at = window_.DialogParent()->mapFromGlobal(QCursor::pos());
             walkCamera_->OnMouseLook(at.x(), at.y());

@@ -68,11 +68,11 @@ void TTessavoMainForm1::CreateRulers() {
 void TTessavoMainForm1::UpdateRulers() {
     // Ranges stay at -1 without walls.
     float lowX = -1.0f, highX = -1.0f, lowY = -1.0f, highY = -1.0f;
-    const void* record = Document ? Document->ViewRecord() : nullptr;
+    const void* record = Document ? Document->SceneFollower().ViewRecord() : nullptr;
     const double scale = TWalls::GetPlanScale(record);
-    if (Document && Document->Model().Walls()) {
-        Document->Model().Walls()->GetPlanRangeX(record, lowX, highX);
-        Document->Model().Walls()->GetPlanRangeY(record, lowY, highY);
+    if (Document && Document->Edits().Model().Walls()) {
+        Document->Edits().Model().Walls()->GetPlanRangeX(record, lowX, highX);
+        Document->Edits().Model().Walls()->GetPlanRangeY(record, lowY, highY);
     }
     HorizontalRuler->SetScale(scale);
     VerticalRuler->SetScale(scale);
@@ -422,11 +422,11 @@ void TTessavoMainForm1::OnCatalogueFilesArrived() {
         // Pictures, tile pictures and models go where the room waits for
         // them; the meshes of many elements whose model came are made over
         // the next turns, the window answering between them.
-        if (!Document->TakeArrivedFiles(std::chrono::steady_clock::now() + kArrivalSlice)) {
+        if (!Document->SceneFollower().TakeArrivedFiles(std::chrono::steady_clock::now() + kArrivalSlice)) {
             // Shown once every mesh is made: a frame of the room in between
             // would be one more to wait for.
             arrivalSlices_.start();
-        } else if (!Document->Scene().LitViewShown() && Document->ArrivedFilesChangedRoom()) {
+        } else if (!Document->SceneFollower().Scene().LitViewShown() && Document->SceneFollower().ArrivedFilesChangedRoom()) {
             // A frame now would end the lighting view's photo: what came
             // shows in the next ordinary frame. What nothing in the room
             // shows needs no frame.
@@ -440,20 +440,20 @@ void TTessavoMainForm1::TakeArrivalsSlice() {
     if (destroyed_ || !Document || !GetRenderer()) return;
     if (sceneHeld_) {
         // An open under way: it takes what came once it is done.
-        if (Document->TakingArrivedFiles()) arrivalsWaiting_ = true;
+        if (Document->SceneFollower().TakingArrivedFiles()) arrivalsWaiting_ = true;
         return;
     }
-    if (!Document->GoOnTakingArrivedFiles(std::chrono::steady_clock::now() + kArrivalSlice)) {
+    if (!Document->SceneFollower().GoOnTakingArrivedFiles(std::chrono::steady_clock::now() + kArrivalSlice)) {
         arrivalSlices_.start();
         return;
     }
     // Every mesh made: the room shows them in one frame.
-    if (!Document->Scene().LitViewShown() && Document->ArrivedFilesChangedRoom()) RequestRepaint();
+    if (!Document->SceneFollower().Scene().LitViewShown() && Document->SceneFollower().ArrivedFilesChangedRoom()) RequestRepaint();
 }
 
 // ---- the renderer ----------------------------------------------------------------
 
-TMyOpenGL* TTessavoMainForm1::GetRenderer() const { return Document ? Document->GetRenderer() : nullptr; }
+TMyOpenGL* TTessavoMainForm1::GetRenderer() const { return Document ? Document->SceneFollower().GetRenderer() : nullptr; }
 
 bool TTessavoMainForm1::CreateRenderer() {
     if (GetRenderer()) return true;
@@ -470,7 +470,7 @@ bool TTessavoMainForm1::CreateRenderer() {
     renderer->SetDraggedElementOverlay(toolsPanel_->DraggedElementOverlay());
     renderer->Resize(surface.width(), surface.height());
     Document->SetRenderer(std::move(renderer));
-    Document->CreateViewRecord();
+    Document->SceneFollower().CreateViewRecord();
     ViewPanel->OnContextLost = [this] {
         frameCurrent_ = false;
         if (TMyOpenGL* view = GetRenderer()) view->ForgetGLObjects();
@@ -537,10 +537,10 @@ void TTessavoMainForm1::EnterEditingMode(bool sceneMade) {
         // the textures it made, a wall keeps its mesh (made again only if
         // the open's last steps changed what it is made from): a wall of
         // many decorative tiles is not made a second time.
-        if (sceneMade && Document->Scene().Built())
-            Document->RebuildSceneKeepingFittingWalls();
+        if (sceneMade && Document->SceneFollower().Scene().Built())
+            Document->SceneFollower().RebuildSceneKeepingFittingWalls();
         else
-            Document->RebuildScene();
+            Document->SceneFollower().RebuildScene();
     }
     RulerPanel1->setVisible(false);
     RulerPanel2->setVisible(false);

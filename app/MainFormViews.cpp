@@ -282,8 +282,8 @@ void TMainFormViews::Bind(TObjectsManager& document, const WindowControls& contr
     views_ = std::make_unique<tessavo::app::ViewCommands>(document, *this, window_.Tools().Commands().ZoomWindow().Animation());
     switches_ = std::make_unique<tessavo::app::DisplaySwitches>(document, *this);
     // The band follows the view's modes through them.
-    document.Scene().State().AddObserver(views_.get());
-    document.Scene().State().AddObserver(switches_.get());
+    document.SceneFollower().Scene().State().AddObserver(views_.get());
+    document.SceneFollower().Scene().State().AddObserver(switches_.get());
     // The area texts come and go with the lighting view, as the brightness
     // bar does: their room is kept too.
     QWidget* areas = window_.AreaTexts();
@@ -298,8 +298,8 @@ void TMainFormViews::Bind(TObjectsManager& document, const WindowControls& contr
 
 void TMainFormViews::DocumentGoing() {
     if (!document_) return;
-    document_->Scene().State().RemoveObserver(views_.get());
-    document_->Scene().State().RemoveObserver(switches_.get());
+    document_->SceneFollower().Scene().State().RemoveObserver(views_.get());
+    document_->SceneFollower().Scene().State().RemoveObserver(switches_.get());
     if (gallery_) gallery_->SetDocument(nullptr);
     // The commands go with the document they work on, an open under way first.
     EndOpenWork();

@@ -131,7 +131,7 @@ void CupboardsController::Clear()
     document_.ForgetCupboardRelations();
     BuildDefaultRoom();
     if (ViewShowsDesign())
-        document_.RebuildScene();
+        document_.SceneFollower().RebuildScene();
     // The designer's own design and room, which no change of the model tells of.
     if (View)
         View->InvalidateAllObjects();
@@ -141,8 +141,8 @@ void CupboardsController::RebuildAndRepaint()
 {
     if (!ViewShowsDesign())
         return;
-    document_.RebuildScene();
-    document_.RequestRepaint();
+    document_.SceneFollower().RebuildScene();
+    document_.SceneFollower().RequestRepaint();
 }
 
 // ---- the catalogue of downloadable cupboards ----
@@ -190,12 +190,12 @@ bool CupboardsController::IsHiddenFromIdImage(const TObject3D* object)
     const std::int32_t type = CupboardTypeOf(element);
     if (type == kBacking)
         return true;
-    TElementEx* selected = document_.GetSelectedElement();
+    TElementEx* selected = document_.Services().GetSelectedElement();
     if (selected && document_.AreElementsRelated(selected, element))
         return true;
     // While a type-5 part is dragged (dragged in from the catalogue, or the
     // selected part under the held left button), type-7 parts let it through.
-    TElementEx* dragged = document_.DraggedElement();
+    TElementEx* dragged = document_.Services().DraggedElement();
     if (!dragged && View && View->GetParameters() && View->GetParameters()->leftButtonDown)
         dragged = selected;
     return type == 7 && CupboardTypeOf(dragged) == 5;

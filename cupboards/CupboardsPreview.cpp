@@ -40,7 +40,7 @@ QImage CupboardsController::RenderPreview()
 {
     if (!ViewShowsDesign() || !View->ContextReady())
         return {};
-    document_.DeselectAll();
+    document_.Services().DeselectAll();
 
     float low[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
     float high[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
@@ -85,7 +85,7 @@ QImage CupboardsController::RenderPreview()
                     if (!object || object->Name == "SCIANA" || object->Name == "PODLOGA")
                         continue;
                     for (TObject3DLayer* layer : object->Layers)
-                        if (!document_.Placement().IsLayerFullyVisible(object, layer)) {
+                        if (!document_.Services().Placement().IsLayerFullyVisible(object, layer)) {
                             allInside = false;
                             break;
                         }

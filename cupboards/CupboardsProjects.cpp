@@ -48,7 +48,7 @@ void CupboardsController::OpenProject()
     if (!chosen) {
         // Closed without a choice: the design stays as it is.
         if (ViewShowsDesign())
-            document_.RequestRepaint();
+            document_.SceneFollower().RequestRepaint();
         return;
     }
     if (chosen->empty()) {
@@ -104,7 +104,7 @@ bool CupboardsController::ReadProjectFile(const fs::path& path)
 bool CupboardsController::ApplyProject(const CupboardProject& project)
 {
     lastReadSkipped_ = 0;
-    const TElemBase* database = document_.GetElementDatabase();
+    const TElemBase* database = document_.Services().GetElementDatabase();
     const int version = RecordVersionOf(project.version);
     for (const TElementRecord& r : project.records) {
         TElement* c = database ? FindRecordElement(r, *database, version, ElementRecordReader::Cupboard) : nullptr;
@@ -131,7 +131,7 @@ bool CupboardsController::ApplyProject(const CupboardProject& project)
         }
     }
     if (ViewShowsDesign())
-        document_.RebuildScene();
+        document_.SceneFollower().RebuildScene();
     // A design without cupboards is a valid file, but nothing was loaded.
     return !project.records.empty();
 }

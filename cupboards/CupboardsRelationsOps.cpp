@@ -40,8 +40,8 @@ void CupboardsController::MoveRelated(TObjectsManager& document, TElementEx* ele
 {
     if (!element)
         return;
-    const auto it = document.Model().Relations().find(element);
-    const TRelatedElements neighbours = it != document.Model().Relations().end() ? it->second : TRelatedElements{};
+    const auto it = document.Edits().Model().Relations().find(element);
+    const TRelatedElements neighbours = it != document.Edits().Model().Relations().end() ? it->second : TRelatedElements{};
     for (TElementEx* r : neighbours) {
         if (!r)
             continue;
@@ -59,8 +59,8 @@ void CupboardsController::RemoveUnattached(TObjectsManager& document)
     const std::vector<TElement*> items = cupboards_->Items();
     for (TElement* item : items) {
         auto* e = dynamic_cast<TElementEx*>(item);
-        if (e && IsRemovedWhenLoose(CupboardTypeOf(e)) && !document.IsRelatedToBaseCupboard(e)) {
-            document.DeleteElement(e);
+        if (e && IsRemovedWhenLoose(CupboardTypeOf(e)) && !document.Services().IsRelatedToBaseCupboard(e)) {
+            document.Edits().DeleteElement(e);
             break;
         }
     }
@@ -77,18 +77,18 @@ void CupboardsController::Flip(TObjectsManager& document, TElementEx* element, b
     in.modelSizeY = ModelDepth(element);
     in.flipped = TObjectsManager::DocumentStateOf(element).Flipped();
     in.asNeighbour = asNeighbour;
-    if (TElementEx* owner = document.GetRelatedOwner(element))
+    if (TElementEx* owner = document.Services().GetRelatedOwner(element))
         in.owner = FlipOwner{CupboardTypeOf(owner), owner->SizeY, TObjectsManager::DocumentStateOf(owner).Flipped()};
     const FlipResult out = FlipPosition(in);
     if (out.moved) {
         element->X = out.x;
-        document.SetElementFlipped(element, out.flipped);
+        document.Edits().SetElementFlipped(element, out.flipped);
         // Made again by the follow-up of the flip (the document tells it).
         element->RebuildNeeded = 1;
     }
 
-    const auto it = document.Model().Relations().find(element);
-    const TRelatedElements neighbours = it != document.Model().Relations().end() ? it->second : TRelatedElements{};
+    const auto it = document.Edits().Model().Relations().find(element);
+    const TRelatedElements neighbours = it != document.Edits().Model().Relations().end() ? it->second : TRelatedElements{};
     for (TElementEx* r : neighbours)
         if (r && r != element)
             Flip(document, r, true);
@@ -116,7 +116,7 @@ void CupboardsController::AddCompanion(TObjectsManager& document, TElementEx* ba
     TElement* catalogueBacking = FindCompanionCatalogueElement(baseCupboard);
     if (!catalogueBacking)
         return;
-    TElementEx* backing = document.AddElement(catalogueBacking, false, true);
+    TElementEx* backing = document.Edits().AddElement(catalogueBacking, false, true);
     if (!backing)
         return;
     backing->X = baseCupboard->SizeY * 0.5f + baseCupboard->X - 10.0f;

@@ -195,6 +195,16 @@ public:
     // The designer, made through the factory when there is none yet (the
     // first switch to the designer's scene); null without a renderer or a factory.
     TDocumentCupboardHooks* EnsureCupboards();
+    // The faces the commands use (document/DocumentFaces.h hands them to a
+    // class that only declares the document): what the main window, the
+    // cupboard designer and the tests call on the document besides making,
+    // opening and saving it goes through them.
+    TModelEdits& Edits() { return *this; }
+    TSceneFollower& SceneFollower() { return *this; }
+    TCommandServices& Services() { return *this; }
+    const TModelEdits& Edits() const { return *this; }
+    const TSceneFollower& SceneFollower() const { return *this; }
+    const TCommandServices& Services() const { return *this; }
 
 
     // ======== element list and selection (ObjectsManager.cpp) ========
@@ -295,6 +305,8 @@ public:
 
     // The shop relations live with the report (reports/ShopRelations.h).
 
+
+private:
     // ======== TModelEdits (document/ModelEdits.h) ========
     const TDocumentModel& Model() const override { return project; }
     void AddObserver(TModelObserver* observer) override { project.AddObserver(observer); }
@@ -428,7 +440,6 @@ public:
     TTileAndTextureParameters* GetFloorLayerTile(int index) override;
     int GetFloorTileKind() override;
 
-private:
     // Names in the hint line what the room lacks: its elements that show
     // nothing because their models have not come, those still on their way
     // (text kTextElementsWaitForModels) and those whose fetch failed, which

@@ -222,7 +222,7 @@ RunFigures OneRun(bool hold) {
     const QPoint floor = onFloor ? Global(window->View(), *onFloor) : Global(window->View(), window->View()->rect().center());
     std::atomic<bool> dragging{false};
     QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] { dragging = doc.DraggedElement() != nullptr; });
+    QObject::connect(&look, &QTimer::timeout, [&] { dragging = doc.Services().DraggedElement() != nullptr; });
     look.start(5);
     Clock::time_point press{};
     XInput::Run(
@@ -238,7 +238,7 @@ RunFigures OneRun(bool hold) {
             x.Release();
         },
         0, kStepMs + 10000);
-    if (WaitFor([&] { return doc.Model().Elements()->Count() == 1 && !doc.DraggedElement(); }, kStepMs))
+    if (WaitFor([&] { return doc.Edits().Model().Elements()->Count() == 1 && !doc.Services().DraggedElement(); }, kStepMs))
         figures.drag = Seconds(press, frames.Settled(Clock::now()));
     look.stop();
     if (hold && CatalogueFetchesPending() == 0) figures.aheadHeldThrough = false;

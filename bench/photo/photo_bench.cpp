@@ -151,15 +151,15 @@ int main(int argc, char** argv) {
         }
         doc.SetRenderer(std::move(view));
     }
-    doc.CreateViewRecord();
-    TMyOpenGL& view = *doc.GetRenderer();
+    doc.SceneFollower().CreateViewRecord();
+    TMyOpenGL& view = *doc.SceneFollower().GetRenderer();
 
     // The room and its furniture (plan millimetres of the walls' frame).
     auto walls = std::make_unique<TWalls>();
     const Point3 corners[4] = {{0, 0, 0, 1}, {4000, 0, 0, 1}, {4000, 3000, 0, 1}, {0, 3000, 0, 1}};
     for (int i = 0; i < 4; ++i) walls->AddSegment(corners[i], corners[(i + 1) % 4], 0, 150.0, 2600.0, 0);
     // The room handed over whole, the plan fitted to it.
-    doc.GetWalls(walls.release());
+    doc.Edits().GetWalls(walls.release());
 
     using namespace tessavo::sample;
     std::vector<std::unique_ptr<BenchElement>> catalogue;
@@ -169,9 +169,9 @@ int main(int argc, char** argv) {
             std::exit(2);
         }
         catalogue.push_back(std::make_unique<BenchElement>(name, std::move(model)));
-        TElementEx* e = doc.AddElement(catalogue.back().get(), false, false);
-        e->X = static_cast<float>((x - 150.0) * doc.Model().PlanScale() + doc.Model().PlanOffsetX());
-        e->Y = static_cast<float>((y - 150.0) * doc.Model().PlanScale() + doc.Model().PlanOffsetY());
+        TElementEx* e = doc.Edits().AddElement(catalogue.back().get(), false, false);
+        e->X = static_cast<float>((x - 150.0) * doc.Edits().Model().PlanScale() + doc.Edits().Model().PlanOffsetX());
+        e->Y = static_cast<float>((y - 150.0) * doc.Edits().Model().PlanScale() + doc.Edits().Model().PlanOffsetY());
         e->Elevation = z;
     };
     place(SampleModel(Bath(1700, 750), "bath_lina_170"), "bath", 900, 2620, 0.0f);
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     for (auto [x, y] : {std::pair{1000.0, 1500.0}, std::pair{2450.0, 1900.0}}) {
         place(SampleModel(CeilingLamp(), "lamp_disco_40"), "lamp", x, y, 2520.0f);
     }
-    doc.RebuildScene();
+    doc.SceneFollower().RebuildScene();
 
     // Tiles: glazed 20 x 25 cm on the wall bands with a darker decor, 30 x 30 cm on the floor.
     TTextureManager& textures = *view.GetTextureManager();
@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
         std::printf("verdict: could not measure (photo rendering not supported)\n");
         return 2;
     }
-    if (!doc.SceneHasLights()) {
+    if (!doc.SceneFollower().SceneHasLights()) {
         std::fprintf(stderr, "the room has no light points\n");
         std::printf("verdict: could not measure (the room has no light points)\n");
         return 2;

@@ -197,10 +197,10 @@ public:
         if (!view->ContextReady())
             return false;
         doc_->SetRenderer(std::move(view));
-        doc_->CreateViewRecord();
-        doc_->SetElementDatabase(std::make_unique<TElemBase>(&catalogue_));
+        doc_->SceneFollower().CreateViewRecord();
+        doc_->Services().SetElementDatabase(std::make_unique<TElemBase>(&catalogue_));
         names_ = costfamilies::SampleCatalogue();
-        names_.databaseId = static_cast<std::int32_t>(doc_->Model().ElementBase()->GetDatabaseId());
+        names_.databaseId = static_cast<std::int32_t>(doc_->Edits().Model().ElementBase()->GetDatabaseId());
         // The two smallest tiles the catalogue finds by their names.
         std::vector<const TTile*> tiles;
         std::function<void(const TTileTreeNode*)> walk = [&](const TTileTreeNode* node) {
@@ -336,7 +336,7 @@ private:
         };
         TMemoryStream stream(bytes);
         double t = ThreadSeconds();
-        TProjectFileRead read = doc_->ParseProject(stream, doc_->ProjectReadContext());
+        TProjectFileRead read = doc_->ParseProject(stream, doc_->Services().ProjectReadContext());
         out.parse = ThreadSeconds() - t;
         if (read.Error != ProjectFileError::None) {
             out.note = std::string("not read: ") + ProjectFileErrorText(read.Error);
@@ -356,22 +356,22 @@ private:
         // command clears the modified flag and sets the rulers' ranges.
         t = ThreadSeconds();
         if (result >= 0) {
-            doc_->ClearModified();
-            if (const TWalls* walls = doc_->Model().Walls()) {
+            doc_->Edits().ClearModified();
+            if (const TWalls* walls = doc_->Edits().Model().Walls()) {
                 float low = 0.0f, high = 0.0f;
-                walls->GetPlanRangeX(doc_->ViewRecord(), low, high);
-                walls->GetPlanRangeY(doc_->ViewRecord(), low, high);
+                walls->GetPlanRangeX(doc_->SceneFollower().ViewRecord(), low, high);
+                walls->GetPlanRangeY(doc_->SceneFollower().ViewRecord(), low, high);
             }
         }
         step("the open's end", ThreadSeconds() - t);
         // The floor-area texts, at the next turn.
         t = ThreadSeconds();
-        volatile double area = doc_->GetFreeFloorArea(false) - doc_->GetFreeFloorArea(true);
+        volatile double area = doc_->Services().GetFreeFloorArea(false) - doc_->Services().GetFreeFloorArea(true);
         (void)area;
         step("the floor-area texts", ThreadSeconds() - t);
         out.ok = result >= 0;
         out.placed = result;
-        const TProjectLoadReport& report = doc_->LastProjectLoad();
+        const TProjectLoadReport& report = doc_->Services().LastProjectLoad();
         if (report.LostSomething())
             out.note = report.LossText();
         if (!o || !out.ok)
@@ -380,12 +380,12 @@ private:
         // it: the wall added, then the follow-up's rebuild in the same turn,
         // then the floor-area texts at the next.
         t = ThreadSeconds();
-        doc_->AddWall(Point3{-195'000, 195'000, 0, 0}, Point3{-194'000, 195'000, 0, 0}, false, 150.0, 2600.0, 0,
+        doc_->Edits().AddWall(Point3{-195'000, 195'000, 0, 0}, Point3{-194'000, 195'000, 0, 0}, false, 150.0, 2600.0, 0,
                       false);
-        doc_->RebuildSceneIfDue();
+        doc_->SceneFollower().RebuildSceneIfDue();
         out.edit = ThreadSeconds() - t;
         t = ThreadSeconds();
-        volatile double after = doc_->GetFreeFloorArea(false) - doc_->GetFreeFloorArea(true);
+        volatile double after = doc_->Services().GetFreeFloorArea(false) - doc_->Services().GetFreeFloorArea(true);
         (void)after;
         out.edit = std::max(out.edit, ThreadSeconds() - t);
     }
@@ -538,8 +538,8 @@ int RunColourScheme(Bench& bench, int number)
             walls.emplace_back(-1500.0, y, 1500.0, y);
         }
         const Open o = bench.Run(costfamilies::Project(bench.Names(), projectbytes::Walls(105, walls), {}));
-        const TWalls* w = doc.Model().Walls();
-        if (!o.ok || !w || !w->WallTextures || !doc.Model().ElementBase()) {
+        const TWalls* w = doc.Edits().Model().Walls();
+        if (!o.ok || !w || !w->WallTextures || !doc.Edits().Model().ElementBase()) {
             std::printf("%-6s %8d  not opened: %s\n", s.label, s.n, o.note.c_str());
             status = 2;
             continue;
@@ -547,7 +547,7 @@ int RunColourScheme(Bench& bench, int number)
         // 200 textures of other codes a wall, each under every zone name,
         // then the database's own.
         TTeksturyObiektu database;
-        doc.Model().ElementBase()->GetTexturesForWalls(&database);
+        doc.Edits().Model().ElementBase()->GetTexturesForWalls(&database);
         std::vector<std::unique_ptr<TTeksturaElementu>> others;
         w->WallTextures->Clear();
         for (int k = 0; k < 200 * s.n; ++k) {
@@ -569,7 +569,7 @@ int RunColourScheme(Bench& bench, int number)
         const int records = w->WallTextures->Count();
         const std::string load = benchsupport::LoadAverages();
         const double t = ThreadSeconds();
-        doc.ApplyColorScheme(&scheme);
+        doc.Edits().ApplyColorScheme(&scheme);
         const double took = ThreadSeconds() - t;
         // Every wall took the three materials.
         int dressed = 0;
@@ -578,7 +578,7 @@ int RunColourScheme(Bench& bench, int number)
                 const TDaneTeksturyObiektu* r = wall->TextureSlots[static_cast<std::size_t>(WallZoneIndex(zone))];
                 dressed += r && r->Texture && r->Texture->Id < 1'000'000;
             }
-        doc.ApplyColorScheme(nullptr);
+        doc.Edits().ApplyColorScheme(nullptr);
         w->WallTextures->Clear();
         const double growth = last > 0 ? PerTen(last, took, lastSize, static_cast<double>(s.n)) : 0;
         std::printf("%-6s %8d %9d %9.3f %7s  %s\n", s.label, s.n, records, took,

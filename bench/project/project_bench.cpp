@@ -107,16 +107,16 @@ std::unique_ptr<TElemBase> Database()
 // its bands and the colour scheme); false when one was refused.
 bool BuildWalls(TObjectsManager& doc, int walls)
 {
-    doc.GetWalls();
+    doc.Edits().GetWalls();
     const double r = 5000.0;
     for (int i = 0; i < walls; ++i) {
         const double a0 = 2 * std::numbers::pi * i / walls;
         const double a1 = 2 * std::numbers::pi * (i + 1) / walls;
-        if (!doc.AddWall(P(r * std::cos(a0), r * std::sin(a0)), P(r * std::cos(a1), r * std::sin(a1)), true, 150,
+        if (!doc.Edits().AddWall(P(r * std::cos(a0), r * std::sin(a0)), P(r * std::cos(a1), r * std::sin(a1)), true, 150,
                          2600, 0, true))
             return false;
     }
-    return doc.GetWalls()->SegmentCount() == walls;
+    return doc.Edits().GetWalls()->SegmentCount() == walls;
 }
 
 struct Figures {
@@ -132,14 +132,14 @@ struct Figures {
 double Open(const std::filesystem::path& file, int elements)
 {
     TObjectsManager doc;
-    doc.SetElementDatabase(Database());
+    doc.Services().SetElementDatabase(Database());
     const double t = Now();
     std::ifstream bytes(file, std::ios::binary);
     TMemoryStream in(std::string(std::istreambuf_iterator<char>(bytes), {}));
-    const int result = doc.LoadProject(&in);
+    const int result = doc.Services().LoadProject(&in);
     const double seconds = Seconds(t);
-    if (result != elements || doc.Model().Elements()->Count() != elements) {
-        std::fprintf(stderr, "open: result %d, %d of %d elements\n", result, doc.Model().Elements()->Count(), elements);
+    if (result != elements || doc.Edits().Model().Elements()->Count() != elements) {
+        std::fprintf(stderr, "open: result %d, %d of %d elements\n", result, doc.Edits().Model().Elements()->Count(), elements);
         return -1;
     }
     return seconds;
@@ -149,8 +149,8 @@ Figures Round(int elements, int walls, const std::filesystem::path& file)
 {
     Figures f;
     TObjectsManager doc;
-    doc.SetElementDatabase(Database());
-    const std::vector<TElement*>& catalogue = doc.GetElementDatabase()->Elements->Items();
+    doc.Services().SetElementDatabase(Database());
+    const std::vector<TElement*>& catalogue = doc.Services().GetElementDatabase()->Elements->Items();
     double t = Now();
     if (!BuildWalls(doc, walls)) {
         std::fprintf(stderr, "%d walls: a wall was refused or cut\n", walls);
@@ -161,7 +161,7 @@ Figures Round(int elements, int walls, const std::filesystem::path& file)
 
     t = Now();
     for (int i = 0; i < elements; ++i) {
-        TElementEx* e = doc.AddElement(catalogue[static_cast<std::size_t>(i) % catalogue.size()], false, false);
+        TElementEx* e = doc.Edits().AddElement(catalogue[static_cast<std::size_t>(i) % catalogue.size()], false, false);
         if (!e) {
             std::fprintf(stderr, "element %d not added\n", i);
             f.failed = true;
@@ -181,7 +181,7 @@ Figures Round(int elements, int walls, const std::filesystem::path& file)
     // done in them, and the growth then measures the allocator.)
     for (int pass = 0; pass < 2; ++pass) {
         t = Now();
-        if (!doc.SaveProjectToFile(file)) {
+        if (!doc.Services().SaveProjectToFile(file)) {
             std::fprintf(stderr, "%d elements, %d walls: not saved\n", elements, walls);
             f.failed = true;
             return f;

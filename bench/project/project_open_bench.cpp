@@ -112,13 +112,13 @@ std::string ProjectBytes(const std::string& name, int layers)
 {
     // The header and walls as the document writes them.
     TObjectsManager doc;
-    doc.SetElementDatabase(Database(name));
+    doc.Services().SetElementDatabase(Database(name));
     auto w = std::make_unique<TWalls>();
     const double r = 3000;
     const Point3 corners[] = {{-r, -r, 0, 1}, {r, -r, 0, 1}, {r, r, 0, 1}, {-r, r, 0, 1}};
     for (int i = 0; i < 4; ++i)
         w->AddSegment(corners[i], corners[(i + 1) % 4], 0, 150, 2600, 0);
-    doc.GetWalls(w.release());
+    doc.Edits().GetWalls(w.release());
     TMemoryStream head;
     doc.SaveProject(&head);
     std::string bytes = head.ToString();
@@ -195,7 +195,7 @@ int main(int argc, char** argv)
         const double fileMb = static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
         for (int round = 0; round < rounds; ++round) {
             TObjectsManager doc;
-            doc.SetElementDatabase(Database(c.name));
+            doc.Services().SetElementDatabase(Database(c.name));
             // Into the new document, then again onto what that open put in.
             for (const bool onto : {false, true}) {
                 const long base = CurrentKb();
@@ -209,7 +209,7 @@ int main(int argc, char** argv)
                 TMemoryStream stream(std::move(data));
                 const double read = Now() - t;
                 t = Now();
-                TProjectFileRead parsed = TObjectsManager::ParseProject(stream, doc.ProjectReadContext());
+                TProjectFileRead parsed = TObjectsManager::ParseProject(stream, doc.Services().ProjectReadContext());
                 stream = TMemoryStream();  // the open command lets the bytes go once parsed
                 const double parse = Now() - t;
                 t = Now();

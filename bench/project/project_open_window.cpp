@@ -543,7 +543,7 @@ private:
 
 TElement* FindElement(TObjectsManager& doc, const std::string& name)
 {
-    for (TElement* e : doc.Model().ElementBase()->Elements->Items())
+    for (TElement* e : doc.Edits().Model().ElementBase()->Elements->Items())
         if (e->GetBaseData()->Name == name)
             return e;
     return nullptr;
@@ -552,7 +552,7 @@ TElement* FindElement(TObjectsManager& doc, const std::string& name)
 // Every placed element has its mesh.
 bool AllMeshesMade(TObjectsManager& doc)
 {
-    for (TElement* e : doc.Model().Elements()->Items())
+    for (TElement* e : doc.Edits().Model().Elements()->Items())
         if (auto* p = dynamic_cast<TElementEx*>(e); p && !p->Object3D)
             return false;
     return true;
@@ -620,7 +620,7 @@ int RunWindowFigures(int rounds, bool heldOnly, bool warmOnly)
     }
     WaitFor([] { return CatalogueFetchesPending() == 0; }, 60000);
     TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
-    doc.ClearModified();
+    doc.Edits().ClearModified();
 
     TElement* cold = FindElement(doc, "Bath Lina 160");
     TElement* warm = FindElement(doc, "Bath Lina 170");
@@ -661,7 +661,7 @@ int RunWindowFigures(int rounds, bool heldOnly, bool warmOnly)
         const qint64 settled = std::max(cameAt, watch.LastFrameEnd());
         watch.Stop();
         held = false;
-        const int placed = doc.LastProjectLoad().PlacedElements;
+        const int placed = doc.Services().LastProjectLoad().PlacedElements;
         if (!opened || !came || placed != kMaxProjectElements)
             status = 2;
         if (!shown) {
@@ -690,10 +690,10 @@ int RunWindowFigures(int rounds, bool heldOnly, bool warmOnly)
     // ---- the warm bath ----
     warm->GetModel();
     WaitFor([] { return CatalogueFetchesPending() == 0; }, 60000);
-    doc.AddElement(warm, false, false);
-    doc.RebuildScene();
+    doc.Edits().AddElement(warm, false, false);
+    doc.SceneFollower().RebuildScene();
     WaitFor([] { return CatalogueFetchesPending() == 0; }, 60000);
-    doc.ClearModified();
+    doc.Edits().ClearModified();
     {
         int faces = 0;
         for (const TObject3DLayer* layer : warm->GetModel()->Layers)
@@ -762,7 +762,7 @@ int RunWindowFigures(int rounds, bool heldOnly, bool warmOnly)
             const qint64 againMs = watch.FrameAskedAt(askedAt);
             watch.Settle(askedAt);
             watch.Stop();
-            const int placed = doc.LastProjectLoad().PlacedElements;
+            const int placed = doc.Services().LastProjectLoad().PlacedElements;
             if (!ended || placed != c.count)
                 status = 2;
             const qint64 gap = watch.LongestGapBesideOneFrame(clicked, settled);
@@ -793,16 +793,16 @@ int RunWindowFigures(int rounds, bool heldOnly, bool warmOnly)
 
             // The whole scene made again, every element marked.
             if (c.layers == 0 && !c.handedOver) {
-                for (TElement* e : doc.Model().Elements()->Items())
+                for (TElement* e : doc.Edits().Model().Elements()->Items())
                     if (auto* p = dynamic_cast<TElementEx*>(e))
                         p->RebuildNeeded = 1;
                 const double t = ThreadSeconds();
-                doc.RebuildScene();
+                doc.SceneFollower().RebuildScene();
                 const double took = ThreadSeconds() - t;
                 c.rebuildSeconds = c.rebuildSeconds < 0 ? took : std::min(c.rebuildSeconds, took);
                 window->RepaintView();
             }
-            doc.ClearModified();
+            doc.Edits().ClearModified();
         }
     }
     const double small = cases[0].rebuildSeconds, large = cases[1].rebuildSeconds;

@@ -132,7 +132,7 @@ std::vector<Family> Families() {
 // smallest tiles (the zone's and the decorative one).
 costfamilies::CostCatalogue Names(TObjectsManager& doc) {
     costfamilies::CostCatalogue c = costfamilies::SampleCatalogue();
-    c.databaseId = static_cast<std::int32_t>(doc.Model().ElementBase()->GetDatabaseId());
+    c.databaseId = static_cast<std::int32_t>(doc.Edits().Model().ElementBase()->GetDatabaseId());
     TTilesDBLoader* loader = TTilesDBLoader::Instance();
     std::vector<const TTile*> tiles;
     if (loader->GetTileTree()) {
@@ -289,7 +289,7 @@ RoundFigures OneRound(const benchsupport::SampleServer& server, const Family& fa
     std::optional<QPoint> onWall = WallNearMiddle(*window);
     // Else the view turned to the project's first wall, as a person turns
     // it, from the side it faces.
-    for (int side = 0; !onWall && side < 2 && doc.Model().Walls()->SegmentCount() > 0; ++side) {
+    for (int side = 0; !onWall && side < 2 && doc.Edits().Model().Walls()->SegmentCount() > 0; ++side) {
         session::WallLine line = hands.Line(0);
         if (side == 1) line.nx = -line.nx, line.ny = -line.ny;
         hands.LookAtWall(line);
@@ -305,7 +305,7 @@ RoundFigures OneRound(const benchsupport::SampleServer& server, const Family& fa
             const QPoint m = window->View()->rect().center();
             const bool found = r->FindObject(m.x(), m.y(), -1, nullptr, &face, &id);
             const TObject3D* o = found ? r->FindObjectById(id) : nullptr;
-            std::fprintf(stderr, "walls %d; the middle: %s %s layer %d (%s)\n", doc.Model().Walls()->SegmentCount(),
+            std::fprintf(stderr, "walls %d; the middle: %s %s layer %d (%s)\n", doc.Edits().Model().Walls()->SegmentCount(),
                          found ? "found" : "nothing", o ? o->Name.c_str() : "-", face,
                          o && face >= 0 && face < o->LayerCount() ? o->Layer(face)->GetName().c_str() : "-");
         }
@@ -315,10 +315,10 @@ RoundFigures OneRound(const benchsupport::SampleServer& server, const Family& fa
     Beat beat;
 
     // A tile.
-    doc.ClearModified();
+    doc.Edits().ClearModified();
     tessavo::ui::ImageListBox* tiles = window->Tiles().TileList();
     if (tiles->count() == 0) return fail("no tiles listed");
-    r.tile = DragOnto(*window, beat, tiles, 0, at, [&] { return doc.Modified(); });
+    r.tile = DragOnto(*window, beat, tiles, 0, at, [&] { return doc.Edits().Modified(); });
 
     // A colour: the wall clicked once lists its paints.
     XInput::Run([&](XInput& x) { x.Click(at); }, 300);
@@ -327,15 +327,15 @@ RoundFigures OneRound(const benchsupport::SampleServer& server, const Family& fa
     if (!QTest::qWaitFor([&] { return colours->isEnabled() && colours->count() > 0 && !window->TextureWorkerRunning(); },
                          60000))
         return fail("no colours listed for the wall");
-    doc.ClearModified();
-    r.colour = DragOnto(*window, beat, colours, 0, at, [&] { return doc.Modified(); });
+    doc.Edits().ClearModified();
+    r.colour = DragOnto(*window, beat, colours, 0, at, [&] { return doc.Edits().Modified(); });
 
     // An element.
-    const int elements = doc.Model().Elements()->Count();
+    const int elements = doc.Edits().Model().Elements()->Count();
     tessavo::ui::ImageListBox* catalogue = window->Elements().ObjectList();
     const int bath = hands.ElementRow(QStringLiteral("Bath Lina 160"));
     r.element = DragOnto(*window, beat, catalogue, bath, at,
-                         [&] { return doc.Model().Elements()->Count() > elements; });
+                         [&] { return doc.Edits().Model().Elements()->Count() > elements; });
     if (const char* shots = std::getenv("TESSAVO_BENCH_SHOTS"))
         window->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/drop-%1.png").arg(QString::number(
                                                                          std::hash<std::string>{}(family.name) % 1000)));

@@ -48,7 +48,7 @@ Designer& TheDesigner()
     static Designer* d = [] {
         auto* made = new Designer;
         made->doc = std::make_unique<TObjectsManager>();
-        made->doc->CreateViewRecord();
+        made->doc->SceneFollower().CreateViewRecord();
         auto db = std::make_unique<TElemBase>(nullptr);
         db->DatabaseId = kDatabase;
         struct Spec {
@@ -68,7 +68,7 @@ Designer& TheDesigner()
             e->GetBaseData()->SetSize(600, 560, 850);
             db->Elements->Add(e);
         }
-        made->doc->SetElementDatabase(std::move(db));
+        made->doc->Services().SetElementDatabase(std::move(db));
         made->controller = std::make_unique<CupboardsController>(*made->doc, nullptr);
         return made;
     }();
@@ -79,7 +79,7 @@ void WriteSeeds(const std::filesystem::path& folder)
 {
     Designer& d = TheDesigner();
     std::filesystem::create_directories(folder);
-    const TElemBase* db = d.doc->GetElementDatabase();
+    const TElemBase* db = d.doc->Services().GetElementDatabase();
     struct Put {
         int id;
         float x, y, elevation, angle;
@@ -108,7 +108,7 @@ void WriteSeeds(const std::filesystem::path& folder)
 // Every cupboard is of an element of the catalogue.
 void CheckCupboards(Designer& d)
 {
-    const TElemBase* db = d.doc->GetElementDatabase();
+    const TElemBase* db = d.doc->Services().GetElementDatabase();
     for (TElement* e : d.controller->Cupboards()->Items()) {
         auto* p = dynamic_cast<TElementEx*>(e);
         if (!p || !p->GetBaseData() || db->FindElementById(p->GetBaseData()->Id, false) == nullptr)

@@ -62,8 +62,8 @@ std::unique_ptr<TObjectsManager> NewDocument()
     db->DatabaseId = kDatabase;
     AddElement(*db, 1, "A", "a", 0);
     AddElement(*db, 2, "B", "b", 3);
-    doc->SetElementDatabase(std::move(db));
-    doc->CreateViewRecord();
+    doc->Services().SetElementDatabase(std::move(db));
+    doc->SceneFollower().CreateViewRecord();
     return doc;
 }
 
@@ -87,27 +87,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<TObjectsManager> doc = NewDocument();
     auto room = std::make_unique<TWalls>();
     room->AddSegment(Point3{0, 0, 0, 0}, Point3{2000, 0, 0, 0}, 0, 100, 2500, 0);
-    const TWalls* walls = doc->GetWalls(room.release());
-    TElementEx* open = doc->AddElement(doc->Model().ElementBase()->FindElementById(1, false), false, false);
+    const TWalls* walls = doc->Edits().GetWalls(room.release());
+    TElementEx* open = doc->Edits().AddElement(doc->Edits().Model().ElementBase()->FindElementById(1, false), false, false);
     open->X = open->Y = 100.0f;
-    const std::vector<TElement*> elements = doc->Model().Elements()->Items();
+    const std::vector<TElement*> elements = doc->Edits().Model().Elements()->Items();
 
     TMemoryStream in(bytes);
-    const int result = doc->LoadProject(&in);
+    const int result = doc->Services().LoadProject(&in);
     if (result < 0) {
-        if (doc->LastProjectLoad().Error == ProjectFileError::None || doc->Model().Walls() != walls ||
-            walls->SegmentCount() != 1 || doc->Model().Elements()->Items() != elements ||
-            doc->Model().ReflectionFactor() != kDefaultReflectionFactor)
+        if (doc->Services().LastProjectLoad().Error == ProjectFileError::None || doc->Edits().Model().Walls() != walls ||
+            walls->SegmentCount() != 1 || doc->Edits().Model().Elements()->Items() != elements ||
+            doc->Edits().Model().ReflectionFactor() != kDefaultReflectionFactor)
             __builtin_trap();
     } else {
-        const TProjectLoadReport& r = doc->LastProjectLoad();
+        const TProjectLoadReport& r = doc->Services().LastProjectLoad();
         if (r.Error != ProjectFileError::None || result != r.PlacedElements || result > r.StoredElements ||
-            doc->Model().Elements()->Count() != result || doc->Model().ReflectionFactor() < kMinReflectionFactor ||
-            doc->Model().ReflectionFactor() > kMaxReflectionFactor)
+            doc->Edits().Model().Elements()->Count() != result || doc->Edits().Model().ReflectionFactor() < kMinReflectionFactor ||
+            doc->Edits().Model().ReflectionFactor() > kMaxReflectionFactor)
             __builtin_trap();
         // A footprint's sampled area is counted along its rows: the work
         // follows its height, not its height times its width.
-        for (TElement* e : doc->Model().Elements()->Items())
+        for (TElement* e : doc->Edits().Model().Elements()->Items())
             if (auto* placed = dynamic_cast<TElementEx*>(e)) {
                 const tessavo::Region* footprint = placed->GetFootprintRegion();
                 const tessavo::RegionRect extent = footprint->Extent();
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         std::unique_ptr<TObjectsManager> again = NewDocument();
         saved.SetPosition(0);
-        if (again->LoadProject(&saved) < 0 || again->Model().Walls()->SegmentCount() < doc->Model().Walls()->SegmentCount())
+        if (again->Services().LoadProject(&saved) < 0 || again->Edits().Model().Walls()->SegmentCount() < doc->Edits().Model().Walls()->SegmentCount())
             __builtin_trap();
     }
 

@@ -126,11 +126,11 @@ World& TheWorld()
         if (!view->ContextReady())
             std::abort();
         w->doc->SetRenderer(std::move(view));
-        w->doc->CreateViewRecord();
-        w->doc->SetElementDatabase(NewElementBase());
+        w->doc->SceneFollower().CreateViewRecord();
+        w->doc->Services().SetElementDatabase(NewElementBase());
         w->plain = std::make_unique<TObjectsManager>();
-        w->plain->CreateViewRecord();
-        w->plain->SetElementDatabase(NewElementBase());
+        w->plain->SceneFollower().CreateViewRecord();
+        w->plain->Services().SetElementDatabase(NewElementBase());
         return w;
     }();
     return *world;
@@ -145,7 +145,7 @@ void WriteSeeds(const std::filesystem::path& folder)
     TObjectsManager& doc = *TheWorld().doc;
     std::filesystem::create_directories(folder);
     for (int room = 0; room < 2; ++room) {
-        doc.ClearProject();
+        doc.Edits().ClearProject();
         auto w = std::make_unique<TWalls>();
         const std::vector<Point3> square = {{0, 0, 0, 1}, {3000, 0, 0, 1}, {3000, 2500, 0, 1}, {0, 2500, 0, 1}};
         const std::vector<Point3> ell = {{0, 0, 0, 1},       {4000, 0, 0, 1},    {4000, 1500, 0, 1},
@@ -153,22 +153,22 @@ void WriteSeeds(const std::filesystem::path& folder)
         const auto& c = room == 0 ? square : ell;
         for (std::size_t i = 0; i < c.size(); ++i)
             w->AddSegment(c[i], c[(i + 1) % c.size()], 0, 150.0, 2600.0, 0);
-        doc.GetWalls(w.release());
-        TElementEx* e = doc.AddElement(doc.Model().ElementBase()->FindElementById(1, false), false, false);
+        doc.Edits().GetWalls(w.release());
+        TElementEx* e = doc.Edits().AddElement(doc.Edits().Model().ElementBase()->FindElementById(1, false), false, false);
         e->X = e->Y = 200.0f;
-        doc.RebuildScene();
+        doc.SceneFollower().RebuildScene();
         const float none[3] = {0, 0, 0};
         for (int wall = 0; wall < 2; ++wall) {
-            TObject3D* mesh = doc.Model().Walls()->Segments[static_cast<std::size_t>(wall)]->Object3D;
+            TObject3D* mesh = doc.Edits().Model().Walls()->Segments[static_cast<std::size_t>(wall)]->Object3D;
             doc.ApplyTileToObjectLayer(mesh, Tile(wall == 0 ? "White" : "Blue"), 0.0f,
                                        mesh->FindLayerByName("SCIANA_PLYTKI"), false, nullptr, none);
         }
-        if (doc.Scene().Floor())
-            doc.ApplyTileToObjectLayer(doc.Scene().Floor(), Tile("White"), 45.0f, 0, false, nullptr, nullptr);
+        if (doc.SceneFollower().Scene().Floor())
+            doc.ApplyTileToObjectLayer(doc.SceneFollower().Scene().Floor(), Tile("White"), 45.0f, 0, false, nullptr, nullptr);
         // A decorative tile in a cell of wall 0, as a drop into the grid puts it.
-        doc.InsertTileIntoCell(TSurfaceRef::OnWall(doc.Model().Walls()->Segments[0], "SCIANA_PLYTKI"), 1, 2,
+        doc.Edits().InsertTileIntoCell(TSurfaceRef::OnWall(doc.Edits().Model().Walls()->Segments[0], "SCIANA_PLYTKI"), 1, 2,
                                Tile("Decor"));
-        doc.RebuildScene();
+        doc.SceneFollower().RebuildScene();
         TMemoryStream out;
         if (!doc.SaveProject(&out))
             std::abort();
@@ -187,13 +187,13 @@ bool KnownWallZone(const std::string& key)
 // Every record of the used-tiles list points at something that exists.
 void CheckUsedTiles(const TObjectsManager& doc)
 {
-    if (!doc.Model().UsedTiles())
+    if (!doc.Edits().Model().UsedTiles())
         return;
-    const int walls = doc.Model().Walls()->SegmentCount();
-    for (int i = 0; i < doc.Model().UsedTiles()->Count(); ++i) {
-        const TLoadedTileTextureListItem* t = doc.Model().UsedTiles()->GetAt(i);
+    const int walls = doc.Edits().Model().Walls()->SegmentCount();
+    for (int i = 0; i < doc.Edits().Model().UsedTiles()->Count(); ++i) {
+        const TLoadedTileTextureListItem* t = doc.Edits().Model().UsedTiles()->GetAt(i);
         if (t->kind == 1) {
-            if (doc.Model().Walls()->GetFloorPolygonCount() == 0)
+            if (doc.Edits().Model().Walls()->GetFloorPolygonCount() == 0)
                 __builtin_trap();
         } else if (t->kind == 2 || t->kind == 3) {
             if (t->wallIndex < 0 || t->wallIndex >= walls || !KnownWallZone(t->layerName))
@@ -211,21 +211,21 @@ void CheckUsedTiles(const TObjectsManager& doc)
 int CountKind(const TObjectsManager& doc, int kind)
 {
     int n = 0;
-    for (int i = 0; doc.Model().UsedTiles() && i < doc.Model().UsedTiles()->Count(); ++i)
-        n += doc.Model().UsedTiles()->GetAt(i)->kind == kind;
+    for (int i = 0; doc.Edits().Model().UsedTiles() && i < doc.Edits().Model().UsedTiles()->Count(); ++i)
+        n += doc.Edits().Model().UsedTiles()->GetAt(i)->kind == kind;
     return n;
 }
 
 // Every insert hangs on the grid of a zone of one of the document's walls.
 void CheckInserts(const TObjectsManager& doc)
 {
-    const TTileLayer3DList* inserts = doc.Model().TileInserts();
+    const TTileLayer3DList* inserts = doc.Edits().Model().TileInserts();
     for (int i = 0; inserts && i < inserts->Count(); ++i) {
         const TTileLayer3DListIdData* id = inserts->IdData(i);
         if (!id || id->Row < 0 || id->Column < 0)
             __builtin_trap();
         bool found = false;
-        for (const TWallSegment* w : doc.Model().Walls()->Segments)
+        for (const TWallSegment* w : doc.Edits().Model().Walls()->Segments)
             found = found || (KnownWallZone(id->ZoneName) && w->GetTileGridCreator(id->ZoneName) == id->GridCreator);
         if (!found)
             __builtin_trap();
@@ -263,24 +263,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Both documents read each input from an empty room.
-    world.doc->ClearProject();
+    world.doc->Edits().ClearProject();
     TMemoryStream plainIn(bytes);
-    const int plainResult = world.plain->LoadProject(&plainIn);
+    const int plainResult = world.plain->Services().LoadProject(&plainIn);
     if (plainResult >= 0) {
         const TObjectsManager& p = *world.plain;
-        const TProjectLoadReport& r = p.LastProjectLoad();
+        const TProjectLoadReport& r = p.Services().LastProjectLoad();
         CheckUsedTiles(p);
         if (bodyRead && (CountKind(p, 1) + r.FloorTilesDropped != static_cast<int>(body.FloorTiles.size()) ||
                          CountKind(p, 2) + r.WallTilesDropped != static_cast<int>(body.WallTiles.size()) ||
                          CountKind(p, 3) + r.InsertedTilesDropped != static_cast<int>(body.InsertedTiles.size())))
             __builtin_trap();
     }
-    world.plain->ClearProject();
+    world.plain->Edits().ClearProject();
 
     TObjectsManager& doc = *world.doc;
     TMemoryStream in(bytes);
     const std::uint64_t listWork = TTileLayer3DList::WorkDone();
-    const int result = doc.LoadProject(&in);
+    const int result = doc.Services().LoadProject(&in);
     if (result != plainResult)
         __builtin_trap();
     if (result < 0)
@@ -288,10 +288,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The inserts are listed, found and hung on their walls at a cost per
     // insert and per wall's zone, not per insert times inserts.
     if (bodyRead && TTileLayer3DList::WorkDone() - listWork >
-                        64 * (body.InsertedTiles.size() + 6 * static_cast<std::size_t>(doc.Model().Walls()->SegmentCount()) + 1))
+                        64 * (body.InsertedTiles.size() + 6 * static_cast<std::size_t>(doc.Edits().Model().Walls()->SegmentCount()) + 1))
         __builtin_trap();
-    const TProjectLoadReport first = doc.LastProjectLoad();
-    if (!doc.Scene().Built() || doc.Model().Elements()->Count() != result)
+    const TProjectLoadReport first = doc.Services().LastProjectLoad();
+    if (!doc.SceneFollower().Scene().Built() || doc.Edits().Model().Elements()->Count() != result)
         __builtin_trap();
     const int kept = !bodyRead ? 1 << 30 : static_cast<int>(body.FloorTiles.size() + body.WallTiles.size() + body.InsertedTiles.size()) -
                      first.FloorTilesDropped - first.WallTilesDropped - first.InsertedTilesDropped;
@@ -300,14 +300,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckInserts(doc);
 
     // The save of what was read reads back whole.
-    const int walls = doc.Model().Walls()->SegmentCount();
+    const int walls = doc.Edits().Model().Walls()->SegmentCount();
     TMemoryStream saved;
     if (!doc.SaveProject(&saved))
         __builtin_trap();
     saved.SetPosition(0);
-    if (doc.LoadProject(&saved) != result || doc.Model().Walls()->SegmentCount() != walls)
+    if (doc.Services().LoadProject(&saved) != result || doc.Edits().Model().Walls()->SegmentCount() != walls)
         __builtin_trap();
-    const TProjectLoadReport& again = doc.LastProjectLoad();
+    const TProjectLoadReport& again = doc.Services().LastProjectLoad();
     if (again.FloorTilesDropped + again.WallTilesDropped + again.InsertedTilesDropped != 0)
         __builtin_trap();
     CheckInserts(doc);

@@ -442,10 +442,10 @@ bool TRaportForm1::Text11Click() {
     request.customerName = TextBox1->text();
     if (ViewPanel) request.capture = Capture;
     TObjectsManager* document = ObjectsManager;
-    if (document && document->GetRenderer()) {
+    if (document && document->SceneFollower().GetRenderer()) {
         // The save builds the scene itself when it is not.
         request.saveProject = [document](const std::filesystem::path& file) {
-            return document->SaveProjectToFile(file);
+            return document->Services().SaveProjectToFile(file);
         };
     }
     // The mail program may answer after the window has closed.
@@ -480,20 +480,20 @@ void TRaportForm1::ListView2DblClick() {
 
 void TRaportForm1::TreeView1Click() {
     const QTreeWidgetItem* item = TreeView1->currentItem();
-    if (!item || !ObjectsManager || !ObjectsManager->GetRenderer()) return;
-    TMyOpenGL* view = ObjectsManager->GetRenderer();
+    if (!item || !ObjectsManager || !ObjectsManager->SceneFollower().GetRenderer()) return;
+    TMyOpenGL* view = ObjectsManager->SceneFollower().GetRenderer();
     // The element's mesh of the moment (a rebuild since the report was
     // filled has made new ones).
-    const TElementEx* element = ObjectsManager->ElementWithId(item->data(0, kElementRole).toULongLong());
+    const TElementEx* element = ObjectsManager->Services().ElementWithId(item->data(0, kElementRole).toULongLong());
     view->State().Select(element ? element->Object3D : nullptr);
-    ObjectsManager->RequestRepaint();
+    ObjectsManager->SceneFollower().RequestRepaint();
 }
 
 bool TRaportForm1::onBuyClick() {
     if (!ShopMemory || !ObjectsManager) return false;
     if (order_ && order_->Running()) return false;
     std::vector<tessavo::reports::ShopElement> elements;
-    if (TElementLista* list = ObjectsManager->GetCurrentElementList()) {
+    if (TElementLista* list = ObjectsManager->Services().GetCurrentElementList()) {
         for (TElement* e : list->Items()) {
             if (!e) continue;
             const TElementDaneBazowe* base = e->GetBaseData();

@@ -148,7 +148,7 @@ TEST_F(CatalogueDragTest, HoweverTheDragOfADoorOrAWindowEndsTheWallsAreAsBefore)
     hands->LookAtWall(wall);
     const auto openings = [&] {
         int n = 0;
-        for (int i = 0; i < hands->Doc().Model().Walls()->SegmentCount(); ++i)
+        for (int i = 0; i < hands->Doc().Edits().Model().Walls()->SegmentCount(); ++i)
             n += hands->Segment(i)->Openings ? hands->Segment(i)->Openings->Count() : 0;
         return n;
     };
@@ -207,7 +207,7 @@ TEST_F(CatalogueDragTest, HoweverTheDragOfADoorOrAWindowEndsTheWallsAreAsBefore)
         const bool dropped = c.end == End::Dropped;
         EXPECT_EQ(Placed(), placed + (dropped ? 1 : 0));
         EXPECT_EQ(openings(), openBefore + (dropped ? 1 : 0));
-        EXPECT_EQ(hands->Doc().DraggedElement(), nullptr) << "the drag's element outlived it";
+        EXPECT_EQ(hands->Doc().Services().DraggedElement(), nullptr) << "the drag's element outlived it";
         if (dropped) {
             TElementEx* door = hands->Placed(Placed() - 1);
             ASSERT_NE(door, nullptr);

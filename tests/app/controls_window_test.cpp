@@ -93,7 +93,7 @@ TEST_F(ControlsWindowTest, AStickerDraggedOntoACupboardGoesOnItsSideInThatScheme
     const int scheme = stickers->tagAt(row);
     for (const int side : {1, -1}) {
         SCOPED_TRACE(side);
-        Punkt over = TTessavoMainForm1TestAccess::Document(*window)->PlanToWorldPoint(unit->X, unit->Y + side * unit->SizeX / 4);
+        Punkt over = TTessavoMainForm1TestAccess::Document(*window)->SceneFollower().PlanToWorldPoint(unit->X, unit->Y + side * unit->SizeX / 4);
         over.z = 0.5;
         // Seen while the drag runs (its own event loop turns the timer); the
         // button is let go once it has been seen, or after 6 s.
@@ -101,7 +101,7 @@ TEST_F(ControlsWindowTest, AStickerDraggedOntoACupboardGoesOnItsSideInThatScheme
         QTimer watch;
         watch.setInterval(30);
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            const TElementEx* dragged = TTessavoMainForm1TestAccess::Document(*window)->DraggedElement();
+            const TElementEx* dragged = TTessavoMainForm1TestAccess::Document(*window)->Services().DraggedElement();
             if (!followed && dragged && dragged->ColourSchemeId == scheme &&
                 window->Elements().Commands().IsDragAccepted()) {
                 if (side == 1) Shot("controls_sticker_dragged");
@@ -123,7 +123,7 @@ TEST_F(ControlsWindowTest, AStickerDraggedOntoACupboardGoesOnItsSideInThatScheme
             400));
         watch.stop();
         EXPECT_TRUE(followed) << "nothing followed the pointer";
-        EXPECT_TRUE(TTessavoMainForm1TestAccess::Document(*window)->DraggedElement() == nullptr) << "the drop was not taken";
+        EXPECT_TRUE(TTessavoMainForm1TestAccess::Document(*window)->Services().DraggedElement() == nullptr) << "the drop was not taken";
         ASSERT_EQ(placed->Count(), before + 1) << "no sticker stayed";
         TElementEx* sticker = nullptr;
         for (TElement* e : placed->Items())
@@ -248,7 +248,7 @@ TEST_F(ControlsWindowTest, AWallsPaintsAreCaptionedWall) {
     EXPECT_EQ(caption->text(), _TLUM.GetText(282));
     const int segment = hands->RoomWalls().front();
     hands->LookAtWall(hands->Line(segment));
-    TObject3D* floorMesh = TTessavoMainForm1TestAccess::Document(*window)->Scene().Floor();
+    TObject3D* floorMesh = TTessavoMainForm1TestAccess::Document(*window)->SceneFollower().Scene().Floor();
     ASSERT_TRUE(floorMesh && floorMesh->LayerCount() > 0);
     const auto band = hands->PointOn(hands->Segment(segment)->Object3D, "SCIANA_KOLOR");
     const auto floor = hands->PointOn(floorMesh, floorMesh->Layer(0)->GetName());

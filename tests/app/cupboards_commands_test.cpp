@@ -101,13 +101,13 @@ protected:
     {
         setenv("XDG_DATA_HOME", data.path().c_str(), 1);
         Designer::SetUp();
-        doc->SetViewMode(TSceneMode::Perspective);  // the room, as the program starts
+        doc->SceneFollower().SetViewMode(TSceneMode::Perspective);  // the room, as the program starts
         catalogueRecord.Host = "127.0.0.1:8000";
         catalogueRecord.RemotePath = "/sample/";
         auto db = std::make_unique<TElemBase>(nullptr);
         db->Catalogue = &catalogueRecord;
         database = db.get();
-        doc->SetElementDatabase(std::move(db));
+        doc->Services().SetElementDatabase(std::move(db));
         commands = std::make_unique<CupboardCommands>(*doc, window);
     }
     void TearDown() override
@@ -207,7 +207,7 @@ TEST_F(CupboardCommandsTest, TheDesignerListsItsCupboardsAndThenOpensTheGallery)
     EXPECT_EQ(window.workers, 1);
     EXPECT_EQ(window.workerList, commands->CupboardList());
     EXPECT_EQ(window.workerDesigner, commands->Designer());
-    EXPECT_EQ(doc->GetRenderer()->GetCamera().GetEye(), Punkt(8.0, 0.0, 3.5));
+    EXPECT_EQ(doc->SceneFollower().GetRenderer()->GetCamera().GetEye(), Punkt(8.0, 0.0, 3.5));
     commands->TabItem2Click();  // once only
     EXPECT_EQ(window.workers, 1);
 
@@ -234,7 +234,7 @@ TEST_F(CupboardCommandsTest, LeavingWhileTheCupboardsLoadOpensNoGallery)
     Add(0, "base", true);
     commands->TabItem2Click();
     commands->LeaveCupboardMode();
-    doc->SetViewMode(TSceneMode::Perspective);
+    doc->SceneFollower().SetViewMode(TSceneMode::Perspective);
     commands->Timer3Timer();  // the worker ended after the mode was left
     EXPECT_EQ(window.gallery.shown, 0);
     EXPECT_TRUE(window.objects.empty());
@@ -251,10 +251,10 @@ TEST_F(CupboardCommandsTest, SwitchesAndFlips)
     EXPECT_FALSE(designer->AutoBacking());
 
     TElementEx* base = Part(0, 600, 560, 720, 4790, 0, 0);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     commands->FlipSelectedCupboard();  // nothing selected
     EXPECT_FLOAT_EQ(base->X, 4790.0f);
-    doc->SetSelected(base);
+    doc->Services().SetSelected(base);
     commands->FlipSelectedCupboard();
     EXPECT_FLOAT_EQ(base->X, 4700.0f);
 }

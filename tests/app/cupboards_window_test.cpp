@@ -80,10 +80,10 @@ protected:
     TElementEx* Drop(TElement* element, const Punkt& floor) {
         if (!element) return nullptr;
         element->GetModel();
-        Doc().CreateTemporaryElement(element);
+        Doc().Services().CreateTemporaryElement(element);
         const QPoint at = PixelOf(floor);
-        if (!Doc().Placement().MoveElementToScreenPoint(Doc().DraggedElement(), at.x(), at.y(), false)) return nullptr;
-        TElementEx* placed = Doc().AddElement(element, true, true);
+        if (!Doc().Services().Placement().MoveElementToScreenPoint(Doc().Services().DraggedElement(), at.x(), at.y(), false)) return nullptr;
+        TElementEx* placed = Doc().Edits().AddElement(element, true, true);
         Doc().ComputeCupboardRelations();
         Doc().RemoveUnattachedCupboard();
         return placed;
@@ -165,16 +165,16 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
     // The flip button flips the selected cupboard, and back.
     const float vanityX = vanity->X, backingX = backing->X;
     ASSERT_TRUE(window->Cupboards().FlipButton()->isVisible());
-    Doc().SetSelected(vanity);
+    Doc().Services().SetSelected(vanity);
     QTest::mouseClick(window->Cupboards().FlipButton(), Qt::LeftButton);
     EXPECT_FLOAT_EQ(vanity->X, vanityX - 90.0f);
     EXPECT_FLOAT_EQ(backing->X, backingX);
-    Doc().SetSelected(backing);
+    Doc().Services().SetSelected(backing);
     QTest::mouseClick(window->Cupboards().FlipButton(), Qt::LeftButton);
     EXPECT_FLOAT_EQ(backing->X, backingX - 90.0f);
     QTest::mouseClick(window->Cupboards().FlipButton(), Qt::LeftButton);
     EXPECT_FLOAT_EQ(backing->X, backingX);
-    Doc().SetSelected(vanity);
+    Doc().Services().SetSelected(vanity);
     QTest::mouseClick(window->Cupboards().FlipButton(), Qt::LeftButton);
     EXPECT_FLOAT_EQ(vanity->X, vanityX);
     // So does the Space key.
@@ -182,7 +182,7 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
     EXPECT_FLOAT_EQ(vanity->X, vanityX - 90.0f);
     QTest::keyClick(window, Qt::Key_Space);
     EXPECT_FLOAT_EQ(vanity->X, vanityX);
-    Doc().DeselectAll();
+    Doc().Services().DeselectAll();
 
     // The stickers page lists the colour schemes of the sample's side decor,
     // their pictures fetched from the server; picking one starts dragging the
@@ -198,11 +198,11 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
     Repaint();
     Screenshot(*window, QStringLiteral("cupboards_designer"));
     stickers->setCurrentRow(1);
-    ASSERT_NE(Doc().DraggedElement(), nullptr);
-    EXPECT_EQ(Doc().DraggedElement()->GetCatalogueElement(), decor);
+    ASSERT_NE(Doc().Services().DraggedElement(), nullptr);
+    EXPECT_EQ(Doc().Services().DraggedElement()->GetCatalogueElement(), decor);
     EXPECT_EQ(stickers->tagAt(1), decor->GetColourSchemes()->GetAt(1).Id);
     EXPECT_EQ(decor->ColourSchemeId, stickers->tagAt(1));
-    Doc().DeleteTemporaryElement();
+    Doc().Services().DeleteTemporaryElement();
 
     // Saved as a design: the name proposed is accepted.
     designer->OpenedProjectName = QStringLiteral("Kitchen run");
@@ -220,7 +220,7 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
     // The 3D tab leaves the designer for the room, with the room's controls.
     QTest::mouseClick(window->ProjectsAndViews().ThreeDTab(), Qt::LeftButton);
     EXPECT_FALSE(Commands().InDesigner());
-    EXPECT_FALSE(Doc().InCupboardMode());
+    EXPECT_FALSE(Doc().Services().InCupboardMode());
     EXPECT_TRUE(window->ProjectsAndViews().ThreeDTab()->isChecked());
     EXPECT_FALSE(window->Cupboards().CupboardTab()->isChecked());
     EXPECT_FALSE(Ui().AutoBacking()->isVisible());
@@ -246,7 +246,7 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
     // What the drag start reads: the layer textures and the price.
     fs::path xml = object->GetBaseData()->GetDwxFileName();
     xml.replace_extension(".xml");
-    EXPECT_TRUE(object->LoadLayerTextures(xml, Doc().GetElementDatabase()));
+    EXPECT_TRUE(object->LoadLayerTextures(xml, Doc().Services().GetElementDatabase()));
     EXPECT_FLOAT_EQ(object->GetBaseData()->Price, std::round(total));
 
     // Placed in the room's middle.
@@ -254,15 +254,15 @@ TEST_F(CupboardsWindowTest, ACupboardRunIsDesignedSavedAndPlacedInTheRoom) {
     camera.SetEye(Punkt(centre.x + 2.5, centre.y - 2.5, 2.4));
     camera.SetDirection(Punkt(-0.6, 0.6, -0.5));
     camera.UpdateUpVector();
-    const int before = Doc().Model().Elements()->Count();
+    const int before = Doc().Edits().Model().Elements()->Count();
     // Dragged in as the object list's drag does it, and dropped.
     tessavo::app::ElementsCommands& drag = window->Elements().Commands();
     window->BeginElementDrag(object);
     const QPoint at = PixelOf(Punkt(centre.x, centre.y, 0.0));
     ASSERT_TRUE(drag.OnViewPanelDragOver(at.x(), at.y()));
     drag.OnViewPanelDragDrop(at.x(), at.y());
-    ASSERT_EQ(Doc().Model().Elements()->Count(), before + 1);
-    auto* placed = dynamic_cast<TElementEx*>(Doc().Model().Elements()->GetAt(Doc().Model().Elements()->Count() - 1));
+    ASSERT_EQ(Doc().Edits().Model().Elements()->Count(), before + 1);
+    auto* placed = dynamic_cast<TElementEx*>(Doc().Edits().Model().Elements()->GetAt(Doc().Edits().Model().Elements()->Count() - 1));
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->GetCatalogueElement(), object);
     EXPECT_FALSE(std::isnan(placed->X) || std::isnan(placed->Y));

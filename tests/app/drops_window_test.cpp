@@ -81,7 +81,7 @@ TEST_F(DropsWindowTest, DropsOnTheViewReadThePictureThePanelDrewForThem) {
     ASSERT_TRUE(Click(window->Tiles().TilesTab()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->Tiles().TileList()->isVisible(); }, 5000));
     hands->LookDown();
-    TObject3D* floor = hands->Doc().Scene().Floor();
+    TObject3D* floor = hands->Doc().SceneFollower().Scene().Floor();
     const auto onFloor = hands->PointOn(floor, floor->Layer(0)->GetName());
     ASSERT_TRUE(onFloor);
     const int floorRow = hands->RowOf([](const TTile* t) { return t->type == 1 || t->type == 4; });
@@ -89,8 +89,8 @@ TEST_F(DropsWindowTest, DropsOnTheViewReadThePictureThePanelDrewForThem) {
     const TTile* floorTile = hands->TileAt(floorRow);
     const unsigned planned = View()->WholeIdImagesDrawn();
     ASSERT_TRUE(Drag(Row(window->Tiles().TileList(), floorRow), Global(window->View(), *onFloor)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hands->Doc().GetFloorLayerTile(0) != nullptr; }, 10000));
-    EXPECT_EQ(hands->Doc().GetFloorLayerTile(0)->Tile, floorTile);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hands->Doc().Services().GetFloorLayerTile(0) != nullptr; }, 10000));
+    EXPECT_EQ(hands->Doc().Services().GetFloorLayerTile(0)->Tile, floorTile);
     EXPECT_EQ(View()->WholeIdImagesDrawn(), planned) << "the plan's tile drag drew a picture of the ids of its own";
 }
 

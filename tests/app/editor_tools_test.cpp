@@ -189,8 +189,8 @@ TEST_F(EditorToolsTest, TheMouseReachesTheCurrentTool)
     tools->onDrawWallToolClick();
     Click(Scene(1000, 1000));
     Click(Scene(1000, 2000));
-    ASSERT_EQ(doc->Model().Walls()->SegmentCount(), 5);
-    const TWallSegment* wall = doc->Model().Walls()->Segments.back();
+    ASSERT_EQ(doc->Edits().Model().Walls()->SegmentCount(), 5);
+    const TWallSegment* wall = doc->Edits().Model().Walls()->Segments.back();
     EXPECT_NEAR(wall->StartPoint.y, 1000.0, 10.0);
     EXPECT_NEAR(wall->EndPoint.y, 2000.0, 10.0);
     EXPECT_EQ(viewMouse.downs, 1);
@@ -221,12 +221,12 @@ TEST_F(EditorToolsTest, TheToolsTakeLogicalPixelsAtAnyDensity)
         SCOPED_TRACE(ratio);
         surface.ratio = ratio;
         LookDown();
-        const int walls = doc->Model().Walls()->SegmentCount();
+        const int walls = doc->Edits().Model().Walls()->SegmentCount();
         tools->onDrawWallToolClick();
         Click(Scene(1000, 1000));
         Click(Scene(1000, 2000));
-        ASSERT_EQ(doc->Model().Walls()->SegmentCount(), walls + 1);
-        const TWallSegment* wall = doc->Model().Walls()->Segments.back();
+        ASSERT_EQ(doc->Edits().Model().Walls()->SegmentCount(), walls + 1);
+        const TWallSegment* wall = doc->Edits().Model().Walls()->Segments.back();
         EXPECT_NEAR(wall->StartPoint.x, 1000.0, 10.0 * ratio);
         EXPECT_NEAR(wall->StartPoint.y, 1000.0, 10.0 * ratio);
         EXPECT_NEAR(wall->EndPoint.y, 2000.0, 10.0 * ratio);
@@ -370,7 +370,7 @@ TEST_F(EditorToolsTest, SpaceFlipsOnlyASelectedCupboardOfTheDesigner)
 
 TEST_F(EditorToolsTest, CloseQueryAsksOnlyForChanges)
 {
-    doc->ClearModified();
+    doc->Edits().ClearModified();
     EXPECT_TRUE(tools->FormCloseQuery());
     EXPECT_TRUE(window.Take().empty());
     TObjectsManagerTestAccess::MarkModified(*doc);

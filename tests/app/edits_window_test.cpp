@@ -40,7 +40,7 @@ TEST_F(EditsTest, AColourVariantDroppedOverAPickedColourTakes) {
     ASSERT_TRUE(Drag(Entry(QStringLiteral("Bath Lina 170")), At(OnWall(wall, -600, 400, 0.0))));
     ASSERT_EQ(Placed(), 1);
     TElementEx* bath = hands->Placed(0);
-    hands->Doc().DeselectAll();
+    hands->Doc().Services().DeselectAll();
     const auto side = hands->PointOn(bath->Object3D, "WANNA");
     ASSERT_TRUE(side);
     const QPoint onSide = Global(window->View(), *side);
@@ -96,7 +96,7 @@ TEST_F(EditsTest, AWallDividedByHandKeepsItsPaintsOnBothPieces) {
     hands->LookAtWall(hands->Line(segment));
     const std::map<std::string, std::string> before = ZonePictures(wall);
     ASSERT_FALSE(before.at("SCIANA_KOLOR").empty()) << "the scheme's paint on the upper part";
-    const int walls = hands->Doc().Model().Walls()->SegmentCount();
+    const int walls = hands->Doc().Edits().Model().Walls()->SegmentCount();
 
     // The divide tool, its walls page, a click on the wall's middle.
     ASSERT_TRUE(Click(window->Tools().DivideButton()));
@@ -108,7 +108,7 @@ TEST_F(EditsTest, AWallDividedByHandKeepsItsPaintsOnBothPieces) {
     ASSERT_EQ(dialog->PageControlPodlogiSciany->currentIndex(), tessavo::tools::TDialogDzieleniaScianForm::kWallsPage);
     const QPoint middle = At(OnWall(hands->Line(segment), 0, 0, 1.8));
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(middle); }, 400));
-    ASSERT_EQ(hands->Doc().Model().Walls()->SegmentCount(), walls + 2) << "the division and the wall's new piece";
+    ASSERT_EQ(hands->Doc().Edits().Model().Walls()->SegmentCount(), walls + 2) << "the division and the wall's new piece";
     Shot("edits_wall_divided");
 
     // Both pieces show what the wall showed.
@@ -194,7 +194,7 @@ TEST_F(EditsTest, WallsDrawnOutOfTheRoomMoveNothingPlacedThroughASaveAndAnOpen) 
     // the tool in a top view of the room and two metres around it.
     const auto drawOut = [&](const session::WallLine& side) {
         Point3 low, high;
-        hands->Doc().Model().Walls()->GetBoundingBox3D(low, high);
+        hands->Doc().Edits().Model().Walls()->GetBoundingBox3D(low, high);
         Kamera& k = hands->View()->GetCamera();
         k.SetEye(session::PlanToScene((low.x + high.x) / 2, (low.y + high.y) / 2, 20.0));
         k.SetDirection(Punkt(0, 0, -1));
@@ -205,7 +205,7 @@ TEST_F(EditsTest, WallsDrawnOutOfTheRoomMoveNothingPlacedThroughASaveAndAnOpen) 
         // On the wall's middle line (75 mm out of the room), then 1.5 m further out.
         const QPoint a = At(session::PlanToScene(side.MidX() - side.nx * 75, side.MidY() - side.ny * 75));
         const QPoint b = At(session::PlanToScene(side.MidX() - side.nx * 1575, side.MidY() - side.ny * 1575));
-        const int walls = hands->Doc().Model().Walls()->SegmentCount();
+        const int walls = hands->Doc().Edits().Model().Walls()->SegmentCount();
         if (!Click(window->Tools().DrawWallsButton()) || window->CurrentTool() != 2) return false;
         QWidget* dialog = window->Tools().NewWallDialog();
         for (QPoint p : {a, b})
@@ -218,7 +218,7 @@ TEST_F(EditsTest, WallsDrawnOutOfTheRoomMoveNothingPlacedThroughASaveAndAnOpen) 
         }, 300) && QTest::qWaitFor([&] { return !window->View()->InputHeld(); }, 30000);
         const bool ended = XInput::Run([&](XInput& x) { x.Key(XK_Escape); }, 300) &&
                            QTest::qWaitFor([&] { return window->CurrentTool() == 0; }, 5000);
-        return drawn && ended && hands->Doc().Model().Walls()->SegmentCount() > walls;
+        return drawn && ended && hands->Doc().Edits().Model().Walls()->SegmentCount() > walls;
     };
     ASSERT_TRUE(drawOut(sideX)) << "a wall past the far-x side";
     ExpectStanding(*hands, bath, bathBefore, "after the far-x wall");

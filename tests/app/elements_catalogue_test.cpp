@@ -118,7 +118,7 @@ protected:
             e->GetBaseData()->Price = price;
             base->Elements->Add(e);
         }
-        document.SetElementDatabase(std::move(base));
+        document.Services().SetElementDatabase(std::move(base));
     }
     int Entry(int id) const {
         for (std::size_t i = 0; i < commands.CategoryEntries().size(); ++i)

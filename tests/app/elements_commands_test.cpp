@@ -64,13 +64,13 @@ protected:
         commands->OnViewPanelDragDrop(x, y);
         return accepted;
     }
-    int Placed() const { return doc->Model().Elements()->Count(); }
-    TElementEx* PlacedAt(int i) const { return dynamic_cast<TElementEx*>(doc->Model().Elements()->GetAt(static_cast<unsigned>(i))); }
+    int Placed() const { return doc->Edits().Model().Elements()->Count(); }
+    TElementEx* PlacedAt(int i) const { return dynamic_cast<TElementEx*>(doc->Edits().Model().Elements()->GetAt(static_cast<unsigned>(i))); }
     // Selects a placed element as a click in the view does.
     void Select(TElementEx* e) {
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         ASSERT_NE(e->Object3D, nullptr);
-        doc->SetSelected(e);
+        doc->Services().SetSelected(e);
     }
 
     RecordingElementsWindow window;
@@ -82,7 +82,7 @@ TEST_F(ElementCommands, ADropNearAWallPlacesTheElementAgainstItSelected) {
     List({Catalogue("cabinet", 600, 300, 800)});
     commands->onObjectStartDrag(0);
     EXPECT_EQ(window.hints.back(), 253);
-    ASSERT_NE(doc->DraggedElement(), nullptr);
+    ASSERT_NE(doc->Services().DraggedElement(), nullptr);
     ASSERT_NE(commands->DragElement(), nullptr);
 
     const auto [x, y] = Pixel(2000, 60);
@@ -95,10 +95,10 @@ TEST_F(ElementCommands, ADropNearAWallPlacesTheElementAgainstItSelected) {
     EXPECT_EQ(e->Angle, 0.0f) << "turned to face the room from wall 0";
     EXPECT_NEAR(WallX(e->X), 2000.0, 10.0);
     EXPECT_NEAR(WallY(e->Y), 150.0, 10.0) << "its 300 mm depth from the wall's face";
-    EXPECT_EQ(doc->GetSelectedElement(), e);
-    EXPECT_TRUE(doc->Modified());
+    EXPECT_EQ(doc->Services().GetSelectedElement(), e);
+    EXPECT_TRUE(doc->Edits().Modified());
     EXPECT_EQ(window.selectionCommands.back(), true);
-    EXPECT_EQ(doc->DraggedElement(), nullptr);
+    EXPECT_EQ(doc->Services().DraggedElement(), nullptr);
     EXPECT_FALSE(commands->IsDragAccepted()) << "nothing is drawn for a finished drop";
 }
 
@@ -121,7 +121,7 @@ TEST_F(ElementCommands, ARefusedPlaceOrADragThatLeftTheViewPlacesNothing) {
     EXPECT_FALSE(commands->OnViewPanelDragOver(400, 10));
     commands->OnViewPanelDragDrop(400, 10);
     EXPECT_EQ(Placed(), 0);
-    EXPECT_EQ(doc->DraggedElement(), nullptr);
+    EXPECT_EQ(doc->Services().DraggedElement(), nullptr);
 
     LookDown();
     commands->onObjectStartDrag(0);
@@ -131,7 +131,7 @@ TEST_F(ElementCommands, ARefusedPlaceOrADragThatLeftTheViewPlacesNothing) {
     EXPECT_FALSE(commands->IsDragAccepted());
     commands->OnViewPanelDragDrop(x, y);
     EXPECT_EQ(Placed(), 0);
-    EXPECT_FALSE(doc->Modified());
+    EXPECT_FALSE(doc->Edits().Modified());
 
     // A drop without a drag start does nothing at all.
     commands->OnViewPanelDragDrop(x, y);
@@ -142,7 +142,7 @@ TEST_F(ElementCommands, AnEntryWithoutAnElementStartsNoDrag) {
     List({Catalogue("cabinet", 600, 300, 800)});
     commands->onObjectStartDrag(-1);
     commands->onObjectStartDrag(5);
-    EXPECT_EQ(doc->DraggedElement(), nullptr);
+    EXPECT_EQ(doc->Services().DraggedElement(), nullptr);
 }
 
 TEST_F(ElementCommands, RaisingAndLoweringMoveUpTo20mmAndStopAtOthersAndTheFloor) {
@@ -163,11 +163,11 @@ TEST_F(ElementCommands, RaisingAndLoweringMoveUpTo20mmAndStopAtOthersAndTheFloor
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        while (Placed() > 0) doc->DeleteElement(PlacedAt(0));
+        while (Placed() > 0) doc->Edits().DeleteElement(PlacedAt(0));
         TElementEx* e = Place(box, 2000, 1500, c.start);
         if (c.other >= 0) Place(box, 2000, 1500, c.other);
         Select(e);
-        doc->ClearModified();
+        doc->Edits().ClearModified();
         window.hints.clear();
         if (c.direction > 0)
             commands->MoveDownToolClick();  // Image18 raises
@@ -176,7 +176,7 @@ TEST_F(ElementCommands, RaisingAndLoweringMoveUpTo20mmAndStopAtOthersAndTheFloor
         EXPECT_FLOAT_EQ(e->Elevation, c.end);
         EXPECT_FLOAT_EQ(e->Object3D->Position.z, c.end);
         EXPECT_EQ(window.hints.empty() ? -1 : window.hints.back(), c.hint);
-        EXPECT_EQ(doc->Modified(), c.end != c.start) << "a changed height marks the project";
+        EXPECT_EQ(doc->Edits().Modified(), c.end != c.start) << "a changed height marks the project";
     }
 }
 
@@ -190,11 +190,11 @@ TEST_F(ElementCommands, TurningBy15DegreesWrapsAndLeavesElementsInWallsAlone) {
     for (const Case& c : cases) {
         e->SetAngle(c.start);
         Select(e);
-        doc->ClearModified();
+        doc->Edits().ClearModified();
         commands->RotateSelectedElement(c.step);
         EXPECT_EQ(e->Angle, c.end) << c.start << " + " << c.step;
         EXPECT_TRUE(TObjectsManager::DocumentStateOf(e).ManuallyRotated);
-        EXPECT_TRUE(doc->Modified());
+        EXPECT_TRUE(doc->Edits().Modified());
     }
     TElementEx* door = Place(Catalogue("door", 900, 150, 2000, 3), 1000, 0);
     Select(door);
@@ -204,31 +204,31 @@ TEST_F(ElementCommands, TurningBy15DegreesWrapsAndLeavesElementsInWallsAlone) {
 
 TEST_F(ElementCommands, DeletingTheSelectedElementOrADrawnWall) {
     TElementEx* e = Place(Catalogue("box", 600, 400, 100), 2000, 1500);
-    doc->ClearModified();  // the room as it was saved
+    doc->Edits().ClearModified();  // the room as it was saved
     commands->onDeleteElementToolClick();
     EXPECT_EQ(Placed(), 1) << "nothing selected, nothing deleted";
-    EXPECT_FALSE(doc->Modified());
+    EXPECT_FALSE(doc->Edits().Modified());
 
     Select(e);
     window.popupVisible = true;
     commands->onPopupDeleteButton();
     EXPECT_EQ(Placed(), 0);
-    EXPECT_TRUE(doc->Modified());
+    EXPECT_TRUE(doc->Edits().Modified());
     EXPECT_FALSE(window.popupVisible);
 
     // A wall drawn across the room (added with splitting on).
-    const TWalls* walls = doc->Model().Walls();
-    TWallSegment* drawn = doc->AddWall(P(2000, 0), P(2000, 3000), true, 100.0, 2600.0, 0, false);
+    const TWalls* walls = doc->Edits().Model().Walls();
+    TWallSegment* drawn = doc->Edits().AddWall(P(2000, 0), P(2000, 3000), true, 100.0, 2600.0, 0, false);
     ASSERT_NE(drawn, nullptr);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     const int before = walls->SegmentCount();
     ASSERT_NE(drawn->Object3D, nullptr);
     View()->State().Select(drawn->Object3D, -1);
-    doc->ClearModified();
+    doc->Edits().ClearModified();
     commands->onDeleteElementToolClick();
     EXPECT_LT(walls->SegmentCount(), before);
     EXPECT_EQ(walls->IndexOfSegment(drawn), -1);
-    EXPECT_TRUE(doc->Modified());
+    EXPECT_TRUE(doc->Edits().Modified());
     EXPECT_EQ(View()->State().SelectedId(), -1) << "the deleted wall is not selected any more";
     for (TWallSegment* s : walls->Segments) EXPECT_NE(s->Object3D, nullptr);
 }
@@ -291,7 +291,7 @@ TEST_F(ElementCommands, TheDragObjectLivesFromTheFirstDragToTheEnd) {
     ASSERT_NE(drag, nullptr);
     commands->onObjectStartDrag(0);
     EXPECT_EQ(commands->DragElement(), drag) << "made once";
-    EXPECT_NE(doc->DraggedElement(), nullptr);
+    EXPECT_NE(doc->Services().DraggedElement(), nullptr);
     EXPECT_EQ(window.dragObjectsDestroyed, 0);
     commands.reset();
     EXPECT_EQ(window.dragObjectsDestroyed, 1);

@@ -96,13 +96,13 @@ protected:
     // A perspective view from above a corner of the room towards its middle.
     void LookFromCorner() {
         Point3 low, high;
-        Doc().Model().Walls()->GetBoundingBox3D(low, high);
+        Doc().Edits().Model().Walls()->GetBoundingBox3D(low, high);
         session::Hands(*window).Aim(session::PlanToScene(low.x + 250.0, low.y + 250.0, 2.3),
                                     session::PlanToScene((low.x + high.x) / 2, (low.y + high.y) / 2, 0.6), 70.0);
     }
     // The view pixel (logical) over a scene point.
     QPoint PixelOf(const Punkt& p) {
-        const placement::TViewFrame f = Doc().Placement().CurrentViewFrame();
+        const placement::TViewFrame f = Doc().Services().Placement().CurrentViewFrame();
         double wx = 0, wy = 0, wz = 0;
         EXPECT_TRUE(placement::Project(p, f.modelview, f, wx, wy, wz));
         return {static_cast<int>(std::lround(wx / f.pixelRatio)),
@@ -110,9 +110,9 @@ protected:
     }
     // The scene point `inside` mm into the room from the middle of wall i.
     Punkt NearWall(int i, double inside) {
-        const TWallSegment* w = Doc().Model().Walls()->Segments[static_cast<std::size_t>(i)];
+        const TWallSegment* w = Doc().Edits().Model().Walls()->Segments[static_cast<std::size_t>(i)];
         Point3 low, high;
-        Doc().Model().Walls()->GetBoundingBox3D(low, high);
+        Doc().Edits().Model().Walls()->GetBoundingBox3D(low, high);
         const double mx = (w->StartPoint.x + w->EndPoint.x) / 2, my = (w->StartPoint.y + w->EndPoint.y) / 2;
         const double cx = (low.x + high.x) / 2, cy = (low.y + high.y) / 2;
         const double len = std::hypot(cx - mx, cy - my);
@@ -122,8 +122,8 @@ protected:
     }
     // Distance (mm) from a placed element's middle to the inner face of wall i.
     double DistanceToWall(TElementEx* e, int i) {
-        const TWallSegment* w = Doc().Model().Walls()->Segments[static_cast<std::size_t>(i)];
-        const Punkt p = Doc().PlanToWorldPoint(e->X, e->Y);  // metres, scene
+        const TWallSegment* w = Doc().Edits().Model().Walls()->Segments[static_cast<std::size_t>(i)];
+        const Punkt p = Doc().SceneFollower().PlanToWorldPoint(e->X, e->Y);  // metres, scene
         const double x = -p.x * 1000.0, y = p.y * 1000.0;
         const double ax = w->StartPoint.x, ay = w->StartPoint.y, bx = w->EndPoint.x, by = w->EndPoint.y;
         return std::abs((bx - ax) * (ay - y) - (ax - x) * (by - ay)) / std::hypot(bx - ax, by - ay);
@@ -154,7 +154,7 @@ protected:
         return Placed(0);
     }
     TElementEx* Placed(int i) {
-        return dynamic_cast<TElementEx*>(Doc().Model().Elements()->GetAt(static_cast<unsigned>(i)));
+        return dynamic_cast<TElementEx*>(Doc().Edits().Model().Elements()->GetAt(static_cast<unsigned>(i)));
     }
     static bool Overlap(TElementEx* a, TElementEx* b) {
         TPoint r{0, 0};
@@ -218,29 +218,29 @@ TEST_F(ElementsWindowTest, ElementsDroppedOnTheFloorLandAgainstTheWallClearOfEac
 
     // 30 cm from the middle of wall 0: the bath turns and goes against it.
     ASSERT_TRUE(DragRowTo(bath, PixelOf(NearWall(0, 300))));
-    ASSERT_EQ(Doc().Model().Elements()->Count(), 1);
+    ASSERT_EQ(Doc().Edits().Model().Elements()->Count(), 1);
     TElementEx* first = Placed(0);
     EXPECT_NEAR(DistanceToWall(first, 0), first->SizeY / 2.0, 20.0) << "its back against the wall";
-    EXPECT_EQ(Doc().GetSelectedElement(), first);
-    EXPECT_TRUE(Doc().Modified());
+    EXPECT_EQ(Doc().Services().GetSelectedElement(), first);
+    EXPECT_TRUE(Doc().Edits().Modified());
     EXPECT_TRUE(window->Elements().DeleteButton()->isEnabled()) << "the selection commands are live";
     EXPECT_FALSE(window->IsCatalogueDragInProgress());
-    EXPECT_EQ(Doc().DraggedElement(), nullptr);
+    EXPECT_EQ(Doc().Services().DraggedElement(), nullptr);
 
     // A second bath dropped at the same place goes beside the first.
     ASSERT_TRUE(DragRowTo(bath, PixelOf(NearWall(0, 300))));
-    ASSERT_EQ(Doc().Model().Elements()->Count(), 2);
+    ASSERT_EQ(Doc().Edits().Model().Elements()->Count(), 2);
     TElementEx* second = Placed(0) == first ? Placed(1) : Placed(0);
     EXPECT_FALSE(Overlap(first, second));
     EXPECT_NEAR(DistanceToWall(second, 0), second->SizeY / 2.0, 20.0);
 
     // Raise (Image18) and lower (Image4) in the toolbar, 20 mm at a time.
-    Doc().SetSelected(second);
-    Doc().ClearModified();
+    Doc().Services().SetSelected(second);
+    Doc().Edits().ClearModified();
     const float start = second->Elevation;
     QTest::mouseClick(window->Elements().RaiseButton(), Qt::LeftButton);
     EXPECT_FLOAT_EQ(second->Elevation, start + 20.0f);
-    EXPECT_TRUE(Doc().Modified());
+    EXPECT_TRUE(Doc().Edits().Modified());
     QTest::mouseClick(window->Elements().LowerButton(), Qt::LeftButton);
     QTest::mouseClick(window->Elements().LowerButton(), Qt::LeftButton);
     EXPECT_FLOAT_EQ(second->Elevation, 0.0f);
@@ -258,7 +258,7 @@ TEST_F(ElementsWindowTest, ElementsDroppedOnTheFloorLandAgainstTheWallClearOfEac
 
     // Delete in the toolbar.
     QTest::mouseClick(window->Elements().DeleteButton(), Qt::LeftButton);
-    ASSERT_EQ(Doc().Model().Elements()->Count(), 1);
+    ASSERT_EQ(Doc().Edits().Model().Elements()->Count(), 1);
     EXPECT_EQ(Placed(0), first);
     EXPECT_TRUE(dialogs.messages().empty());
 }
@@ -267,7 +267,7 @@ TEST_F(ElementsWindowTest, AnElementMovedWithTheMouseIsAChangeTheCloseAsksAbout)
     if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
     ScriptedDialogs dialogs;
     ASSERT_TRUE(StartInRoom());
-    EXPECT_FALSE(Doc().Modified()) << "a new room has nothing to save yet";
+    EXPECT_FALSE(Doc().Edits().Modified()) << "a new room has nothing to save yet";
     ASSERT_TRUE(ChooseCategory("Furniture"));
     LookDown();
     TElementEx* e = DragVanityNearWall();
@@ -276,7 +276,7 @@ TEST_F(ElementsWindowTest, AnElementMovedWithTheMouseIsAChangeTheCloseAsksAbout)
     // Saved: nothing is left to ask about.
     dialogs.pickNextFile(folders / "room");
     QTest::mouseClick(window->ProjectsAndViews().SaveButton(), Qt::LeftButton);
-    ASSERT_FALSE(Doc().Modified());
+    ASSERT_FALSE(Doc().Edits().Modified());
 
     // A click on the vanity, then a drag of it towards the middle of the
     // room, with the pointer as a person moves it.
@@ -284,7 +284,7 @@ TEST_F(ElementsWindowTest, AnElementMovedWithTheMouseIsAChangeTheCloseAsksAbout)
     window->activateWindow();
     window->RepaintView();
     ::ViewPanel* panel = window->View();
-    const QPoint from = PixelOf(Doc().PlanToWorldPoint(e->X, e->Y));
+    const QPoint from = PixelOf(Doc().SceneFollower().PlanToWorldPoint(e->X, e->Y));
     const QPoint to = PixelOf(NearWall(1, 1200));
     const float x = e->X, y = e->Y;
     ASSERT_TRUE(XInput::Run([&](XInput& in) {
@@ -292,9 +292,9 @@ TEST_F(ElementsWindowTest, AnElementMovedWithTheMouseIsAChangeTheCloseAsksAbout)
         in.Pause(700);  // no double click
         in.Drag(Global(panel, from), Global(panel, to), 16);
     }));
-    EXPECT_EQ(Doc().GetSelectedElement(), e);
+    EXPECT_EQ(Doc().Services().GetSelectedElement(), e);
     EXPECT_GT(std::hypot(e->X - x, e->Y - y), 300.0) << "the vanity followed the pointer";
-    EXPECT_TRUE(Doc().Modified());
+    EXPECT_TRUE(Doc().Edits().Modified());
 
     // Closing asks; "no" keeps the window and the moved vanity.
     dialogs.answerNextWindow(TGoodbyeForm::No);
@@ -303,7 +303,7 @@ TEST_F(ElementsWindowTest, AnElementMovedWithTheMouseIsAChangeTheCloseAsksAbout)
     EXPECT_TRUE(window->isVisible());
     ASSERT_EQ(dialogs.windows().size(), 1u);
     EXPECT_EQ(dialogs.windows()[0].window, "TGoodbyeForm");
-    EXPECT_TRUE(Doc().Modified());
+    EXPECT_TRUE(Doc().Edits().Modified());
 }
 
 // A click selects the vanity and brings raise, lower and delete; the delete
@@ -316,7 +316,7 @@ TEST_F(ElementsWindowTest, DeletingTheSelectedElementTakesItsCommandsWithIt) {
     LookDown();
     TElementEx* e = DragVanityNearWall();
     ASSERT_NE(e, nullptr);
-    Doc().DeselectAll();
+    Doc().Services().DeselectAll();
     window->raise();
     window->activateWindow();
     window->RepaintView();
@@ -325,16 +325,16 @@ TEST_F(ElementsWindowTest, DeletingTheSelectedElementTakesItsCommandsWithIt) {
     tessavo::ui::PictureButton* remove = window->Elements().DeleteButton();
     ASSERT_FALSE(remove->isEnabled());
 
-    const QPoint at = Global(window->View(), PixelOf(Doc().PlanToWorldPoint(e->X, e->Y)));
+    const QPoint at = Global(window->View(), PixelOf(Doc().SceneFollower().PlanToWorldPoint(e->X, e->Y)));
     ASSERT_TRUE(XInput::Run([&](XInput& in) { in.Click(at); }, 700));
-    ASSERT_EQ(Doc().GetSelectedElement(), e);
+    ASSERT_EQ(Doc().Services().GetSelectedElement(), e);
     ASSERT_TRUE(raise->isEnabled());
     ASSERT_TRUE(lower->isEnabled());
     ASSERT_TRUE(remove->isEnabled());
 
     ASSERT_TRUE(XInput::Run([&](XInput& in) { in.Click(Global(remove, remove->rect().center())); }));
-    EXPECT_EQ(Doc().Model().Elements()->Count(), 0);
-    EXPECT_EQ(Doc().Scene().State().SelectedId(), -1);
+    EXPECT_EQ(Doc().Edits().Model().Elements()->Count(), 0);
+    EXPECT_EQ(Doc().SceneFollower().Scene().State().SelectedId(), -1);
     EXPECT_FALSE(raise->isEnabled());
     EXPECT_FALSE(lower->isEnabled());
     EXPECT_FALSE(remove->isEnabled());
@@ -373,17 +373,17 @@ TEST_F(ElementsWindowTest, TheAreasAndTheViewFollowAnElementPlacedAndDeleted) {
     ASSERT_NE(e, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->OccupiedAreaText() != none; }, 2000)) << "the unit takes floor";
     EXPECT_EQ(window->FloorAreaText(), floor);
-    Doc().DeselectAll();
+    Doc().Services().DeselectAll();
     window->raise();
     window->activateWindow();
     EXPECT_TRUE(QTest::qWaitFor([&] { return hands.Frame() != bare; }, 5000)) << "the unit is drawn";
 
-    const QPoint at = Global(window->View(), PixelOf(Doc().PlanToWorldPoint(e->X, e->Y)));
+    const QPoint at = Global(window->View(), PixelOf(Doc().SceneFollower().PlanToWorldPoint(e->X, e->Y)));
     ASSERT_TRUE(XInput::Run([&](XInput& in) { in.Click(at); }, 700));
-    ASSERT_EQ(Doc().GetSelectedElement(), e);
+    ASSERT_EQ(Doc().Services().GetSelectedElement(), e);
     tessavo::ui::PictureButton* remove = window->Elements().DeleteButton();
     ASSERT_TRUE(XInput::Run([&](XInput& in) { in.Click(Global(remove, remove->rect().center())); }));
-    ASSERT_EQ(Doc().Model().Elements()->Count(), 0);
+    ASSERT_EQ(Doc().Edits().Model().Elements()->Count(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->OccupiedAreaText() == none; }, 2000)) << window->OccupiedAreaText().toStdString();
     EXPECT_EQ(window->FloorAreaText(), floor);
     // The walls and the scene follow the delete in the event loop's turns
@@ -402,7 +402,7 @@ TEST_F(ElementsWindowTest, ARightClickOnTheSelectedElementOpensItsPopup) {
     ASSERT_NE(e, nullptr);
     window->RepaintView();
 
-    const QPoint at = PixelOf(Doc().PlanToWorldPoint(e->X, e->Y));
+    const QPoint at = PixelOf(Doc().SceneFollower().PlanToWorldPoint(e->X, e->Y));
     QTest::mousePress(window->View(), Qt::RightButton, {}, at);
     QTest::mouseRelease(window->View(), Qt::RightButton, {}, at);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->View()->InputHeld(); }, 30000));  // the view's input may wait for the driver
@@ -457,15 +457,15 @@ TEST_F(ElementsWindowTest, AFurnishedRoom) {
         if (DragRowTo(row, PixelOf(NearWall(p.wall, 300)))) ++placed;
     }
     EXPECT_GE(placed, 6);
-    EXPECT_EQ(Doc().Model().Elements()->Count(), placed);
-    for (int i = 0; i < Doc().Model().Elements()->Count(); ++i) {
-        for (int j = i + 1; j < Doc().Model().Elements()->Count(); ++j) {
+    EXPECT_EQ(Doc().Edits().Model().Elements()->Count(), placed);
+    for (int i = 0; i < Doc().Edits().Model().Elements()->Count(); ++i) {
+        for (int j = i + 1; j < Doc().Edits().Model().Elements()->Count(); ++j) {
             if (Placed(i)->Elevation == 0.0f && Placed(j)->Elevation == 0.0f) {
                 EXPECT_FALSE(Overlap(Placed(i), Placed(j))) << i << " and " << j;
             }
         }
     }
-    Doc().DeselectAll();
+    Doc().Services().DeselectAll();
     LookFromCorner();
     Screenshot(*window, QStringLiteral("elements_furnished_room"));
     EXPECT_TRUE(dialogs.messages().empty());

@@ -106,7 +106,7 @@ protected:
     }
     fs::path SaveRoomAs(const char* name) {
         const fs::path file = folders / name;
-        EXPECT_TRUE(Doc().SaveProjectToFile(file));
+        EXPECT_TRUE(Doc().Services().SaveProjectToFile(file));
         return file;
     }
     // What another start sends, on the service's own socket.
@@ -127,7 +127,7 @@ protected:
     }
     // A project file of a plain room (lobby.tvo), and one cut short (damaged.tvo).
     std::pair<fs::path, fs::path> ProjectFiles() {
-        const TElemBase* base = Doc().Model().ElementBase();
+        const TElemBase* base = Doc().Edits().Model().ElementBase();
         EXPECT_NE(base, nullptr);
         using namespace projectbytes;
         const std::string room = Header(105, base ? static_cast<std::int32_t>(base->GetDatabaseId()) : 0) +
@@ -196,7 +196,7 @@ TEST_F(HandOverWindowTest, AProjectHandedOverInTheDesignerOpensInTheRoomOnceTheP
     ASSERT_TRUE(WaitForArrivals());
     ASSERT_TRUE(Drag(Entry(QStringLiteral("Bath Lina 160")), At(FloorPoint())));
     ASSERT_EQ(Placed(), 1);
-    ASSERT_TRUE(Doc().Modified());
+    ASSERT_TRUE(Doc().Edits().Modified());
     const std::vector<std::string> room = Room();
     const std::string area = window->FloorAreaText().toStdString();
     ASSERT_NE(area, TTessavoMainForm1::FormatArea(0.0).toStdString());
@@ -220,7 +220,7 @@ TEST_F(HandOverWindowTest, AProjectHandedOverInTheDesignerOpensInTheRoomOnceTheP
     EXPECT_TRUE(designer.InDesigner());
     EXPECT_EQ(cupboards->Count(), 1);
     EXPECT_EQ(Room(), room) << "the room stands as it was";
-    EXPECT_TRUE(Doc().Modified());
+    EXPECT_TRUE(Doc().Edits().Modified());
 
     // The person goes back to the room.
     boxes.Then(QMessageBox::Yes);  // leave the room's changes
@@ -237,7 +237,7 @@ TEST_F(HandOverWindowTest, AProjectHandedOverInTheDesignerOpensInTheRoomOnceTheP
     EXPECT_EQ(ShownName(), "hall");
     EXPECT_EQ(Room(), hallRoom);
     EXPECT_EQ(window->FloorAreaText().toStdString(), area);
-    EXPECT_FALSE(Doc().Modified());
+    EXPECT_FALSE(Doc().Edits().Modified());
     EXPECT_FALSE(window->ProjectsAndViews().StartupProjectPending());
     Shot("handover_after_designer");
 }
@@ -318,7 +318,7 @@ TEST_F(HandOverWindowTest, AProjectHandedOverDuringACatalogueDragOpensAfterTheDr
     EXPECT_TRUE(dialogs.fileDialogs.empty());
     EXPECT_EQ(ShownName(), "hall");
     EXPECT_EQ(Room(), hallRoom);
-    EXPECT_FALSE(Doc().Modified());
+    EXPECT_FALSE(Doc().Edits().Modified());
 }
 
 // The cupboard in the designer keeps its look when a new room is made behind
@@ -410,18 +410,18 @@ TEST_F(HandOverWindowTest, AProjectHandedOverWaitsForAButtonHeldInTheViewAndForT
     BoxHands boxes;
     boxes.Then(QMessageBox::Ok);
     ASSERT_TRUE(Click(window->ProjectsAndViews().LightingTab()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllPressed() && Doc().Scene().LitViewShown() &&
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllPressed() && Doc().SceneFollower().Scene().LitViewShown() &&
                                              !window->ProjectsAndViews().LightingRenderUnderWay(); },
                                 60000));
     ASSERT_TRUE(HandOverOnSocket(porch));
     QTest::qWait(600);
     EXPECT_EQ(window->Requests().Waiting(), 1u) << "the request waits for the lit picture";
-    EXPECT_TRUE(Doc().Scene().LitViewShown());
+    EXPECT_TRUE(Doc().SceneFollower().Scene().LitViewShown());
     EXPECT_EQ(ShownName(), "hall");
     // Turning the view ends the lit picture; the handed file then opens.
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Drag(middle, middle + QPoint(60, 0), 6); }));
     ASSERT_TRUE(WaitForQuiet());
-    EXPECT_FALSE(Doc().Scene().LitViewShown());
+    EXPECT_FALSE(Doc().SceneFollower().Scene().LitViewShown());
     EXPECT_EQ(ShownName(), "porch");
     EXPECT_EQ(boxes.unexpected, 0);
 }
@@ -583,8 +583,8 @@ TEST_F(HandOverWindowTest, AProjectHandedOverAtTheStartWindowOpensInItsPlace) {
     ASSERT_TRUE(WaitForEditing(*window));
     EXPECT_TRUE(!start || !start->isVisible());
     EXPECT_EQ(ShownName(), "lobby");
-    EXPECT_EQ(Doc().Model().Walls()->SegmentCount(), 4);
-    EXPECT_FALSE(Doc().Modified());
+    EXPECT_EQ(Doc().Edits().Model().Walls()->SegmentCount(), 4);
+    EXPECT_FALSE(Doc().Edits().Modified());
     EXPECT_EQ(boxes.unexpected, 0) << "a question came";
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.fileDialogs.empty());
@@ -659,8 +659,8 @@ TEST_F(HandOverWindowTest, AProjectHandedOverWhileTheStartWindowsLoadDialogIsUpT
         EXPECT_EQ(fileDialog(), nullptr);
         EXPECT_FALSE(window->ProjectsAndViews().StartupProjectPending()) << "the handed file waits to come up later";
         EXPECT_EQ(window->Requests().Waiting(), 0u);
-        EXPECT_FALSE(Doc().Modified());
-        EXPECT_EQ(Doc().Model().Walls()->SegmentCount(), 4);
+        EXPECT_FALSE(Doc().Edits().Modified());
+        EXPECT_EQ(Doc().Edits().Model().Walls()->SegmentCount(), 4);
         if (c.opens) {
             EXPECT_EQ(ShownName(), "lobby");
         } else {
@@ -698,7 +698,7 @@ TEST_F(HandOverWindowTest, AProjectHandedOverWhileNewAsksAboutTheChangesOpensInT
         ASSERT_TRUE(ChooseCategory("Baths"));
         ASSERT_TRUE(WaitForArrivals());
         ASSERT_TRUE(Drag(Entry(QStringLiteral("Bath Lina 160")), At(FloorPoint())));
-        ASSERT_TRUE(Doc().Modified());
+        ASSERT_TRUE(Doc().Edits().Modified());
         bool handed = false;
         boxes.texts.clear();
         boxes.Then(c.answer, [&] { handed = HandOverOnSocket(hall); });
@@ -712,7 +712,7 @@ TEST_F(HandOverWindowTest, AProjectHandedOverWhileNewAsksAboutTheChangesOpensInT
         EXPECT_TRUE(!window->RoomStartWindow() || !window->RoomStartWindow()->isVisible());
         EXPECT_EQ(ShownName(), "hall");
         EXPECT_EQ(Room(), hallRoom);
-        EXPECT_FALSE(Doc().Modified());
+        EXPECT_FALSE(Doc().Edits().Modified());
         EXPECT_FALSE(window->ProjectsAndViews().StartupProjectPending());
     }
     EXPECT_EQ(boxes.unexpected, 0);
@@ -743,8 +743,8 @@ TEST_F(HandOverWindowTest, AProjectHandedOverWhileADamagedStartupFileIsRefusedOp
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("notes.tvo"))) << boxes.texts[0].toStdString();
     EXPECT_TRUE(!window->RoomStartWindow() || !window->RoomStartWindow()->isVisible());
     EXPECT_EQ(ShownName(), "lobby");
-    EXPECT_EQ(Doc().Model().Walls()->SegmentCount(), 4);
-    EXPECT_FALSE(Doc().Modified());
+    EXPECT_EQ(Doc().Edits().Model().Walls()->SegmentCount(), 4);
+    EXPECT_FALSE(Doc().Edits().Modified());
     EXPECT_EQ(boxes.unexpected, 0);
     EXPECT_TRUE(dialogs.fileDialogs.empty());
     Shot("handover_after_damaged_startup");

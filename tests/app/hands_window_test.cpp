@@ -141,14 +141,14 @@ TEST_F(HandsWindowTest, ADoubleClickOnATiledBandOpensItsLayoutWindowWhichChanges
     EXPECT_TRUE(shot);
     EXPECT_EQ(wall->LowerBandHeight, 1500.0f);
     int bottom = 0, decor = 0, top = 0, height = 0, bottomAngle = -1, decorAngle = 0, topAngle = 0;
-    hands->Doc().GetWallBands(wall, &bottom, &decor, &top, &height, &bottomAngle, &decorAngle, &topAngle);
+    hands->Doc().Services().GetWallBands(wall, &bottom, &decor, &top, &height, &bottomAngle, &decorAngle, &topAngle);
     EXPECT_EQ(bottom, 1500);
     EXPECT_EQ(bottomAngle, 45);
     const TTileAndTextureParameters* bound = hands->Register()->GetLayerTileAndTexture(wall, "SCIANA_PLYTKI");
     ASSERT_NE(bound, nullptr);
     ASSERT_NE(bound->TextureParameters, nullptr);
     EXPECT_EQ(bound->TextureParameters->GroutWidth, 4);
-    EXPECT_TRUE(hands->Doc().Modified());
+    EXPECT_TRUE(hands->Doc().Edits().Modified());
 
     // OK built the wall's mesh again: the selection went with the band to
     // the new mesh, so the button stays and a click on it opens the window
@@ -196,7 +196,7 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     const int other = hands->RowOf([&](const TTile* t) { return t != zoneTile && (t->type == 2 || t->type == 4); });
     ASSERT_GE(other, 0);
     ASSERT_TRUE(hands->DropTile(other, *cell));
-    const TTileLayer3DList* inserts = hands->Doc().Model().TileInserts();
+    const TTileLayer3DList* inserts = hands->Doc().Edits().Model().TileInserts();
     ASSERT_EQ(inserts->Count(), 1);
     TMyOpenGL* view = hands->View();
     auto selectInsert = [&] {
@@ -211,7 +211,7 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     // The project's name edited in place: Delete takes a letter out of the
     // name, Esc leaves the box; the tile, the selection and the modified
     // flag stay as they were.
-    hands->Doc().ClearModified();
+    hands->Doc().Edits().ClearModified();
     QLabel* nameBox = window->ProjectsAndViews().ProjectNameBox();
     const QPoint name = Global(nameBox, nameBox->rect().center());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.DoubleClick(name); }));
@@ -224,13 +224,13 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     }));
     EXPECT_EQ(window->ProjectsAndViews().ProjectNameEditor()->text(), "itchen");
     EXPECT_EQ(inserts->Count(), 1) << "Delete belonged to the name";
-    EXPECT_FALSE(hands->Doc().Modified());
+    EXPECT_FALSE(hands->Doc().Edits().Modified());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
     EXPECT_FALSE(window->ProjectsAndViews().ProjectNameEditor()->isVisible());
     EXPECT_EQ(view->State().SelectedId(), selectedId) << "Esc belonged to the name";
     EXPECT_EQ(view->State().SelectedFace(), selectedFace);
     EXPECT_EQ(inserts->Count(), 1);
-    EXPECT_FALSE(hands->Doc().Modified());
+    EXPECT_FALSE(hands->Doc().Edits().Modified());
 
     // The same with no window of the program active: the X focus follows
     // the pointer (as without a window manager, or once another program
@@ -250,7 +250,7 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     }));
     EXPECT_EQ(editor->text(), "ath") << "the keys reached the name box";
     EXPECT_EQ(inserts->Count(), 1) << "Delete belonged to the name";
-    EXPECT_FALSE(hands->Doc().Modified());
+    EXPECT_FALSE(hands->Doc().Edits().Modified());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(view->State().SelectedId(), selectedId) << "Esc belonged to the name";
@@ -263,7 +263,7 @@ TEST_F(HandsWindowTest, DeleteAndEscTypedIntoTheProjectNameStayThere) {
     ASSERT_TRUE(selectInsert());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Delete); }));
     EXPECT_EQ(inserts->Count(), 0);
-    EXPECT_TRUE(hands->Doc().Modified());
+    EXPECT_TRUE(hands->Doc().Edits().Modified());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Escape); }));
     EXPECT_EQ(view->State().SelectedId(), -1);
 }
@@ -358,7 +358,7 @@ TEST_F(HandsWindowTest, ZoomingOutOfTheTopViewStopsWithTheWholeRoomPlainlyInView
         return XInput::Run([&](XInput& x) { x.Click(Global(w, w->rect().center())); }, 200) && settled();
     };
     Point3 low, high;
-    hands->Doc().Model().Walls()->GetBoundingBox3D(low, high);
+    hands->Doc().Edits().Model().Walls()->GetBoundingBox3D(low, high);
     const QRect inView = window->View()->rect();
     const int plainly = inView.height() / 6;
     // Where the room's box shows in the view (logical pixels).
@@ -419,7 +419,7 @@ TEST_F(HandsWindowTest, TheDrawWallsButtonAndTwoClicksOnTheFloorDrawAWallAndEscE
         QTest::qWaitFor([&] { return !window->Tools().Commands().ZoomWindow().Animation().IsRunning(); }, 10000));
     if (QWidget* popup = window->IsometricPopup()) popup->hide();  // clear of the view
     TObjectsManager& document = hands->Doc();
-    const int walls = document.Model().Walls()->SegmentCount();
+    const int walls = document.Edits().Model().Walls()->SegmentCount();
 
     tessavo::ui::PictureButton* button = window->Tools().DrawWallsButton();
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(Global(button, button->rect().center())); }));
@@ -446,8 +446,8 @@ TEST_F(HandsWindowTest, TheDrawWallsButtonAndTwoClicksOnTheFloorDrawAWallAndEscE
     }, 300));
     // The view's input may wait for the frame the driver is drawing.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->View()->InputHeld(); }, 30000));
-    EXPECT_EQ(document.Model().Walls()->SegmentCount(), walls + 1);
-    EXPECT_TRUE(document.Modified());
+    EXPECT_EQ(document.Edits().Model().Walls()->SegmentCount(), walls + 1);
+    EXPECT_TRUE(document.Edits().Modified());
     Screenshot(*window, QStringLiteral("hands_draw_walls"));
 
     // Esc through the X server ends the tool: its dialog goes, its button rests.
@@ -458,7 +458,7 @@ TEST_F(HandsWindowTest, TheDrawWallsButtonAndTwoClicksOnTheFloorDrawAWallAndEscE
     EXPECT_FALSE(button->isActive());
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(OnView(*a)); }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->View()->InputHeld(); }, 30000));
-    EXPECT_EQ(document.Model().Walls()->SegmentCount(), walls + 1) << "a click of the view's own selects";
+    EXPECT_EQ(document.Edits().Model().Walls()->SegmentCount(), walls + 1) << "a click of the view's own selects";
     EXPECT_TRUE(dialogs.messages().empty());
 }
 

@@ -330,7 +330,7 @@ protected:
         using namespace projectbytes;
         TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
         const int wall = hands->RoomWalls().front();
-        if (!doc.SaveProjectToFile(file)) return ::testing::AssertionFailure() << "not saved";
+        if (!doc.Services().SaveProjectToFile(file)) return ::testing::AssertionFailure() << "not saved";
         const std::string saved = tessavo::test::readFile(file);
         // The floor's finish from the colour scheme makes way for the tile.
         const std::size_t finish = saved.find(Str("FLOOR_TEXTURES")), reflection = saved.find(Str("REFLECTION_FACTOR"));
@@ -383,10 +383,10 @@ TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWh
         } else if (comingFrom >= 0 && releasedAt < 0) {
             waitEndedWhileHeld = true;
         }
-        if (dragFrom < 0 && TTessavoMainForm1TestAccess::Document(*window)->DraggedElement()) dragFrom = rec.Now();
+        if (dragFrom < 0 && TTessavoMainForm1TestAccess::Document(*window)->Services().DraggedElement()) dragFrom = rec.Now();
     };
     Watch waiting([&] { return window->Elements().Commands().PendingDragTag() == tag; });
-    Watch dragging([&] { return TTessavoMainForm1TestAccess::Document(*window)->DraggedElement() != nullptr; });
+    Watch dragging([&] { return TTessavoMainForm1TestAccess::Document(*window)->Services().DraggedElement() != nullptr; });
     const QPoint start = RowCentre(row);
     const QPoint floor = FloorPoint();
     ASSERT_TRUE(XInput::Run(
@@ -424,8 +424,8 @@ TEST_F(HeldServerTest, ADraggedElementWhoseModelIsHeldBeginsItsDragWhenItComesWh
     EXPECT_GT(dragFrom, released) << "hint at the end: " << window->HintText().toStdString();
     EXPECT_GE(dragFrom, comingTo);
     EXPECT_EQ(HeldServer::Get().Requests(model), 2);
-    ASSERT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Model().Elements()->Count(), 1);
-    auto* bath = dynamic_cast<TElementEx*>(TTessavoMainForm1TestAccess::Document(*window)->Model().Elements()->GetAt(0u));
+    ASSERT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Edits().Model().Elements()->Count(), 1);
+    auto* bath = dynamic_cast<TElementEx*>(TTessavoMainForm1TestAccess::Document(*window)->Edits().Model().Elements()->GetAt(0u));
     ASSERT_NE(bath, nullptr);
     EXPECT_EQ(bath->GetBaseData()->Name, "Bath Lina 160");
     EXPECT_TRUE(bath->GetCatalogueElement()->HasModel());
@@ -461,7 +461,7 @@ TEST_P(HeldServerCutModelTest, AModelCutShortIsAskedForAgainByTheNextDragAndNoth
     const std::string notFetched = _TLUM.GetText(tessavo::app::kTextModelNotFetched).toStdString();
     const int tag = List()->tagAt(row);
     Watch waiting([&] { return window->Elements().Commands().PendingDragTag() == tag; });
-    Watch dragging([&] { return TTessavoMainForm1TestAccess::Document(*window)->DraggedElement() != nullptr; });
+    Watch dragging([&] { return TTessavoMainForm1TestAccess::Document(*window)->Services().DraggedElement() != nullptr; });
     // modelComes: the model comes whole this time, so a drag begins.
     auto dragToFloor = [&](bool modelComes) {
         const QPoint start = RowCentre(row);
@@ -490,7 +490,7 @@ TEST_P(HeldServerCutModelTest, AModelCutShortIsAskedForAgainByTheNextDragAndNoth
     ASSERT_TRUE(dragToFloor(false));
     ASSERT_TRUE(WaitForArrivals());
     EXPECT_EQ(HeldServer::Get().Requests(model), 2);
-    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Model().Elements()->Count(), 0);
+    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Edits().Model().Elements()->Count(), 0);
     EXPECT_EQ(window->HintText().toStdString(), notFetched);
     EXPECT_EQ(occupied(), emptyRoom);
 
@@ -499,16 +499,16 @@ TEST_P(HeldServerCutModelTest, AModelCutShortIsAskedForAgainByTheNextDragAndNoth
     ASSERT_TRUE(WaitForArrivals());
     EXPECT_EQ(HeldServer::Get().Requests(model), 3) << "the failed model is asked for again";
     EXPECT_EQ(window->Elements().Commands().PendingDragTag(), -1);
-    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->DraggedElement(), nullptr);
+    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Services().DraggedElement(), nullptr);
     if (c.placed) {
-        ASSERT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Model().Elements()->Count(), 1);
-        auto* bath = dynamic_cast<TElementEx*>(TTessavoMainForm1TestAccess::Document(*window)->Model().Elements()->GetAt(0u));
+        ASSERT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Edits().Model().Elements()->Count(), 1);
+        auto* bath = dynamic_cast<TElementEx*>(TTessavoMainForm1TestAccess::Document(*window)->Edits().Model().Elements()->GetAt(0u));
         ASSERT_NE(bath, nullptr);
         EXPECT_EQ(bath->GetBaseData()->Name, "Bath Lina 160");
         EXPECT_TRUE(bath->GetCatalogueElement()->HasModel());
         EXPECT_NE(occupied(), emptyRoom);
     } else {
-        EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Model().Elements()->Count(), 0);
+        EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Edits().Model().Elements()->Count(), 0);
         EXPECT_EQ(window->HintText().toStdString(), notFetched);
         EXPECT_EQ(occupied(), emptyRoom);
     }
@@ -632,8 +632,8 @@ TEST_F(HeldServerTest, EscOrAClickElsewhereGivesTheWaitUpAndTheClickedControlAns
     HeldServer::Get().Release("3d/bath_lina_160.dwx");
     ASSERT_TRUE(WaitForArrivals());
     EXPECT_EQ(window->Elements().ElementList->GetAt(static_cast<unsigned>(first))->EnsureModelFile(), TElement::ModelState::Ready);
-    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->DraggedElement(), nullptr);
-    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Model().Elements()->Count(), 0);
+    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Services().DraggedElement(), nullptr);
+    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Edits().Model().Elements()->Count(), 0);
 
     // A click on another category's header gives the next wait up, and the
     // header answers at once, with the model still held.
@@ -646,7 +646,7 @@ TEST_F(HeldServerTest, EscOrAClickElsewhereGivesTheWaitUpAndTheClickedControlAns
     EXPECT_EQ(HeldServer::Get().Requests("3d/bath_lina_170.dwx"), 2);
     HeldServer::Get().Release("3d/bath_lina_170.dwx");
     ASSERT_TRUE(WaitForArrivals());
-    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Model().Elements()->Count(), 0);
+    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Edits().Model().Elements()->Count(), 0);
 }
 
 // The room's wall picture, fetched ahead of need while the start window
@@ -751,7 +751,7 @@ TEST_F(HeldServerTest, ADraggedElementsModelGoesBeforeAFileFetchedAheadOfNeedTha
     const int tag = List()->tagAt(row);
 
     Watch waiting([&] { return window->Elements().Commands().PendingDragTag() == tag; });
-    Watch dragging([&] { return TTessavoMainForm1TestAccess::Document(*window)->DraggedElement() != nullptr; });
+    Watch dragging([&] { return TTessavoMainForm1TestAccess::Document(*window)->Services().DraggedElement() != nullptr; });
     std::atomic<bool> pictureCameFirst{false};
     const QPoint start = RowCentre(row);
     const QPoint floor = FloorPoint();
@@ -767,8 +767,8 @@ TEST_F(HeldServerTest, ADraggedElementsModelGoesBeforeAFileFetchedAheadOfNeedTha
         },
         600, 3 * kAnswerMs));
     TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
-    ASSERT_EQ(doc.Model().Elements()->Count(), 1) << "the drag waited for the held picture";
-    auto* bath = dynamic_cast<TElementEx*>(doc.Model().Elements()->GetAt(0u));
+    ASSERT_EQ(doc.Edits().Model().Elements()->Count(), 1) << "the drag waited for the held picture";
+    auto* bath = dynamic_cast<TElementEx*>(doc.Edits().Model().Elements()->GetAt(0u));
     ASSERT_NE(bath, nullptr);
     EXPECT_TRUE(bath->GetCatalogueElement()->HasModel());
     EXPECT_EQ(HeldServer::Get().Requests(model), 2);
@@ -781,7 +781,7 @@ TEST_F(HeldServerTest, ADraggedElementsModelGoesBeforeAFileFetchedAheadOfNeedTha
     ASSERT_TRUE(WaitForArrivals());
     EXPECT_GE(NetModule->TransfersSteppedAside(), 1);
     EXPECT_GE(HeldServer::Get().Requests(ahead), 2);
-    EXPECT_EQ(doc.DraggedElement(), nullptr);
+    EXPECT_EQ(doc.Services().DraggedElement(), nullptr);
 }
 
 // The stall question, asked while the element database was held at the
@@ -909,7 +909,7 @@ TEST_F(HeldServerTest, AStalledFileNobodyWaitsForPutsNoQuestionInTheWayOfAClickO
     const int row = hands->ElementRow(QStringLiteral("Bath Lina 160"));
     ASSERT_GE(row, 0);
     TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
-    Watch dragging([&] { return doc.DraggedElement() != nullptr; });
+    Watch dragging([&] { return doc.Services().DraggedElement() != nullptr; });
     const QPoint from = RowCentre(row), floor = FloorPoint();
     ASSERT_TRUE(XInput::Run(
         [&](XInput& x) {
@@ -921,7 +921,7 @@ TEST_F(HeldServerTest, AStalledFileNobodyWaitsForPutsNoQuestionInTheWayOfAClickO
             x.Release();
         },
         600, 3 * kAnswerMs));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return doc.Model().Elements()->Count() == 1; }, kAnswerMs))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return doc.Edits().Model().Elements()->Count() == 1; }, kAnswerMs))
         << "the bath was not placed";
     EXPECT_GT(textures->PicturesComing(), 0) << "the wall's picture still held";
     EXPECT_EQ(questions, 0) << "stall questions came";
@@ -1058,7 +1058,7 @@ TEST_F(HeldServerTest, TilesOfAProjectOpenedBeforeTheirPicturesCameShowAndSaveAs
     ASSERT_NE(made, tile->textures.end());
     const int shown = made->second->GLTextureId;
     EXPECT_GT(shown, 0) << "the picture came";
-    TObject3D* floor = doc.Scene().Floor();
+    TObject3D* floor = doc.SceneFollower().Scene().Floor();
     EXPECT_EQ(floor->Layer(floor->FindLayerByName("PODLOGA0"))->Params.TextureId, shown);
     TObject3D* band = hands->Segment(wall)->Object3D;
     EXPECT_EQ(band->Layer(band->FindLayerByName("SCIANA_PLYTKI"))->Params.TextureId, shown);
@@ -1077,12 +1077,12 @@ TEST_F(HeldServerTest, TilesOfAProjectOpenedBeforeTheirPicturesCameShowAndSaveAs
     // it was laid.
     auto comparable = [&](const std::filesystem::path& f) { return Comparable(read(f)); };
     const std::filesystem::path afterArrival = folders / "after.tvo", cached = folders / "cached.tvo";
-    ASSERT_TRUE(doc.SaveProjectToFile(afterArrival));
+    ASSERT_TRUE(doc.Services().SaveProjectToFile(afterArrival));
     dialogs.pickNextFile(file);
     QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitForOpen(*window));
     EXPECT_EQ(CatalogueFetchesPending(), 0);
-    ASSERT_TRUE(doc.SaveProjectToFile(cached));
+    ASSERT_TRUE(doc.Services().SaveProjectToFile(cached));
     const std::string written = comparable(afterArrival);
     EXPECT_EQ(written, comparable(cached));
     const std::string key = Str(tile->name) + KeyBytes({90, 5, red});
@@ -1106,14 +1106,14 @@ TEST_F(HeldServerTest, ATilePictureRefusedWhenAProjectOpenedIsAskedForAgainByThe
     TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
     tessavo::ui::ScriptedDialogs dialogs;
     auto open = [&] {
-        doc.ClearModified();  // nothing to ask about
+        doc.Edits().ClearModified();  // nothing to ask about
         dialogs.pickNextFile(file);
         QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
         return WaitForOpen(*window) && WaitForArrivals();
     };
     auto shown = [&] {
         const auto made = tile->textures.find(KluczDoTekstur{90, 5, kTiledGroutColour});
-        TObject3D* floor = doc.Scene().Floor();
+        TObject3D* floor = doc.SceneFollower().Scene().Floor();
         return made != tile->textures.end() && made->second->GLTextureId > 0 && floor &&
                floor->Layer(floor->FindLayerByName("PODLOGA0"))->Params.TextureId == made->second->GLTextureId;
     };
@@ -1149,7 +1149,7 @@ TEST_F(HeldServerTest, ABathWhoseModelIsRefusedKeepsItsLooksAndIsAskedForAgainBy
     ASSERT_TRUE(WaitForArrivals());
     TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
     TElement* catalogueBath = nullptr;
-    for (TElement* e : doc.GetElementDatabase()->Elements->Items())
+    for (TElement* e : doc.Services().GetElementDatabase()->Elements->Items())
         if (e->GetBaseData()->Name == "Bath Lina 160") catalogueBath = e;
     ASSERT_NE(catalogueBath, nullptr);
     catalogueBath->GetModel();  // asked for on the worker
@@ -1158,35 +1158,35 @@ TEST_F(HeldServerTest, ABathWhoseModelIsRefusedKeepsItsLooksAndIsAskedForAgainBy
 
     // The bath in the room, one of its layers given a colour, saved.
     const session::WallLine l = hands->Line(hands->RoomWalls().front());
-    TElementEx* bath = doc.AddElement(catalogueBath, false, false);
+    TElementEx* bath = doc.Edits().AddElement(catalogueBath, false, false);
     ASSERT_NE(bath, nullptr);
     bath->X = static_cast<float>(l.MidX() + l.nx * 1200);
     bath->Y = static_cast<float>(l.MidY() + l.ny * 1200);
-    doc.RebuildScene();
+    doc.SceneFollower().RebuildScene();
     ASSERT_NE(bath->Object3D, nullptr);
     const std::string layer = bath->Object3D->Layer(0)->GetName();
-    doc.SetElementLayerColour(TSurfaceRef::OnElement(doc.ElementId(bath), layer), 200, 30, 40);
+    doc.Edits().SetElementLayerColour(TSurfaceRef::OnElement(doc.Services().ElementId(bath), layer), 200, 30, 40);
     const std::filesystem::path file = folders / "bath.tvo", again = folders / "again.tvo";
-    ASSERT_TRUE(doc.SaveProjectToFile(file));
+    ASSERT_TRUE(doc.Services().SaveProjectToFile(file));
 
     // The model leaves the room and the cache; the server refuses it.
-    ASSERT_TRUE(doc.DeleteElement(bath));
-    doc.RebuildScene();
-    doc.ReleaseUnusedCatalogueModels();
+    ASSERT_TRUE(doc.Edits().DeleteElement(bath));
+    doc.SceneFollower().RebuildScene();
+    doc.Services().ReleaseUnusedCatalogueModels();
     ASSERT_FALSE(catalogueBath->HasModel());
     std::filesystem::remove(catalogueBath->GetModelPath());
     HeldServer::Get().Hold(model, {1000, 0});
 
     tessavo::ui::ScriptedDialogs dialogs;
     auto open = [&] {
-        doc.ClearModified();  // nothing to ask about
+        doc.Edits().ClearModified();  // nothing to ask about
         dialogs.pickNextFile(file);
         QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
         return WaitForOpen(*window) && WaitForArrivals();
     };
     auto comparable = [](const std::filesystem::path& f) { return Comparable(tessavo::test::readFile(f)); };
     auto placedBath = [&]() -> TElementEx* {
-        return doc.Model().Elements()->Count() == 1 ? dynamic_cast<TElementEx*>(doc.Model().Elements()->GetAt(0u))
+        return doc.Edits().Model().Elements()->Count() == 1 ? dynamic_cast<TElementEx*>(doc.Edits().Model().Elements()->GetAt(0u))
                                                     : nullptr;
     };
 
@@ -1198,7 +1198,7 @@ TEST_F(HeldServerTest, ABathWhoseModelIsRefusedKeepsItsLooksAndIsAskedForAgainBy
     ASSERT_NE(placedBath(), nullptr);
     EXPECT_EQ(placedBath()->Object3D, nullptr) << "no model, nothing drawn";
     EXPECT_EQ(window->HintText().toStdString(), notSent);
-    ASSERT_TRUE(doc.SaveProjectToFile(again));
+    ASSERT_TRUE(doc.Services().SaveProjectToFile(again));
     EXPECT_EQ(comparable(again), comparable(file)) << "the bath's looks are saved as they were opened";
 
     // Opened again, the project asks for the model again.
@@ -1212,7 +1212,7 @@ TEST_F(HeldServerTest, ABathWhoseModelIsRefusedKeepsItsLooksAndIsAskedForAgainBy
     ASSERT_TRUE(hands->ChooseCategory("Baths"));
     const int row = hands->ElementRow(QStringLiteral("Bath Lina 160"));
     ASSERT_GE(row, 0);
-    Watch dragging([&] { return doc.DraggedElement() != nullptr; });
+    Watch dragging([&] { return doc.Services().DraggedElement() != nullptr; });
     const QPoint start = RowCentre(row), floor = FloorPoint();
     ASSERT_TRUE(XInput::Run(
         [&](XInput& x) {
@@ -1225,8 +1225,8 @@ TEST_F(HeldServerTest, ABathWhoseModelIsRefusedKeepsItsLooksAndIsAskedForAgainBy
         },
         600, 3 * kAnswerMs));
     ASSERT_TRUE(WaitForArrivals());
-    ASSERT_EQ(doc.Model().Elements()->Count(), 2) << "the dragged bath placed";
-    auto* opened = dynamic_cast<TElementEx*>(doc.Model().Elements()->GetAt(0u));
+    ASSERT_EQ(doc.Edits().Model().Elements()->Count(), 2) << "the dragged bath placed";
+    auto* opened = dynamic_cast<TElementEx*>(doc.Edits().Model().Elements()->GetAt(0u));
     ASSERT_NE(opened, nullptr);
     EXPECT_NE(opened->Object3D, nullptr) << "the opened bath shows";
     EXPECT_FALSE(window->HintText().contains(QStringLiteral("Bath Lina 160"))) << window->HintText().toStdString();

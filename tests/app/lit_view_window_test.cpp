@@ -50,7 +50,7 @@ protected:
         if (!view->CanDrawAhead()) GTEST_SKIP() << "the driver cannot tell when a frame is done";
         ASSERT_TRUE(window->ProjectsAndViews().PhotoRenderSupported());
         costfamilies::CostCatalogue names = costfamilies::SampleCatalogue();
-        names.databaseId = static_cast<std::int32_t>(Doc().Model().ElementBase()->GetDatabaseId());
+        names.databaseId = static_cast<std::int32_t>(Doc().Edits().Model().ElementBase()->GetDatabaseId());
         const std::string bytes = costfamilies::LitRoom(names, kBaths, kLamps);
         const std::filesystem::path file = folders / "lit_room.tvo";
         std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -64,7 +64,7 @@ protected:
                 int lamps = 0;
                 for (const TObject3D* o : window->GetRenderer()->GetObjects())
                     lamps += o && !o->CircleGroups.empty() ? 1 : 0;
-                return lamps == kLamps && Doc().SceneHasLights();
+                return lamps == kLamps && Doc().SceneFollower().SceneHasLights();
             },
             60000));
         ASSERT_TRUE(Settled());

@@ -45,7 +45,7 @@ protected:
     // The family's walls as a project of the catalogue the program runs on.
     std::filesystem::path WriteProject(const planfamilies::Family& family) {
         using namespace projectbytes;
-        const auto id = static_cast<std::int32_t>(Doc().Model().ElementBase()->GetDatabaseId());
+        const auto id = static_cast<std::int32_t>(Doc().Edits().Model().ElementBase()->GetDatabaseId());
         const std::string bytes = Header(105, id) + Str("WALLS_DATA") + planfamilies::Block(family) +
                                   Elements(105, {}) + Reflection(0.89f);
         const std::filesystem::path file = folders / "overlapping.tvo";
@@ -65,7 +65,7 @@ protected:
         dialogs.pickNextFile(file);
         window->ProjectsAndViews().Projects().onOpenProjectLabelClick();
         ASSERT_TRUE(WaitForOpen(*window, 120000));
-        ASSERT_EQ(Doc().Model().Walls()->SegmentCount(), 500);
+        ASSERT_EQ(Doc().Edits().Model().Walls()->SegmentCount(), 500);
         ASSERT_TRUE(Settled());
     }
     // No frame under way for half a second (a frame asked for meanwhile
@@ -82,7 +82,7 @@ protected:
     }
     // The room drawn again: a frame the driver takes long over, under way.
     void DrawAgainLong() {
-        Doc().RequestRepaint();
+        Doc().SceneFollower().RequestRepaint();
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->FrameInFlight(); }, 5000));
         QTest::qWait(50);
         ASSERT_TRUE(view->FrameInFlight()) << "the frame was not long for the driver";
@@ -343,7 +343,7 @@ TEST_F(LongFramesWindowTest, AnElementDroppedWhileTheDriverDrawsIsPlacedWithTheW
     // until the driver had finished the frame under way and the bath stood.
     EXPECT_EQ(placedAtDragEnd, 0) << "the drag ended only once its drop was handled";
     EXPECT_EQ(PlacedNamed(bath), 1);
-    EXPECT_EQ(Doc().DraggedElement(), nullptr) << "the dragged bath stayed behind";
+    EXPECT_EQ(Doc().Services().DraggedElement(), nullptr) << "the dragged bath stayed behind";
     EXPECT_LT(longestGap, view->LastFrameMs())
         << "the window stopped answering after the drop for as long as a frame of the room takes ("
         << view->LastFrameMs() << " ms)";
@@ -378,10 +378,10 @@ TEST_F(LongFramesWindowTest, ADropTheViewHoldsComesBeforeWhatThePersonDoesNext) 
         x.Drag(from, Global(view, at), 24);
         x.DoubleClick(other);
     }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->InputHeld() && !Doc().DraggedElement(); }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->InputHeld() && !Doc().Services().DraggedElement(); }, 120000));
     ASSERT_TRUE(heldAtDragEnd) << "the drop was not held: nothing came before it";
     EXPECT_EQ(PlacedNamed(first), 1) << "the dropped bath was lost";
-    EXPECT_EQ(Doc().DraggedElement(), nullptr);
+    EXPECT_EQ(Doc().Services().DraggedElement(), nullptr);
     ASSERT_TRUE(Settled());
 }
 

@@ -78,7 +78,7 @@ TEST(GoodbyeWindow, TextsAndAnswersThroughTheSeam) {
         EXPECT_EQ(dialogs.windows()[0].window, "TGoodbyeForm");
     }
     // One without changes closes without asking.
-    TTessavoMainForm1TestAccess::Document(window)->ClearModified();
+    TTessavoMainForm1TestAccess::Document(window)->Edits().ClearModified();
     ScriptedDialogs dialogs;
     EXPECT_TRUE(window.FormCloseQuery());
     EXPECT_TRUE(dialogs.windows().empty());
@@ -356,7 +356,7 @@ TEST_F(ActivatedWindow, ThePhotoRenderersProbeIsAskedOnceAndItsAnswerShown) {
 TEST_F(ActivatedWindow, TheDocumentTakesTheRendererAndTheAreasAndRulersFollowItsRoom) {
     TTessavoMainForm1 window;
     ASSERT_NE(TTessavoMainForm1TestAccess::Document(window), nullptr);
-    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(window)->GetHost(), static_cast<TDocumentHost*>(&window));
+    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(window)->SceneFollower().GetHost(), static_cast<TDocumentHost*>(&window));
     EXPECT_EQ(window.GetRenderer(), nullptr);  // made by the first activation
     // The rulers in their panels, as the plan view wants them.
     ASSERT_NE(window.TopRuler(), nullptr);
@@ -377,16 +377,16 @@ TEST_F(ActivatedWindow, TheDocumentTakesTheRendererAndTheAreasAndRulersFollowIts
 
     Activate(window);
     TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(window);
-    EXPECT_EQ(doc.GetRenderer(), window.GetRenderer());
-    ASSERT_NE(doc.ViewRecord(), nullptr);
+    EXPECT_EQ(doc.SceneFollower().GetRenderer(), window.GetRenderer());
+    ASSERT_NE(doc.SceneFollower().ViewRecord(), nullptr);
     EXPECT_EQ(window.CurrentTool(), 0);
 
     // A 4 x 3 m room.
     const tessavo::tools::RoomLengths lengths{4000, 3000, 0, 0, 0};
     tessavo::tools::AddRoomWalls(*TObjectsManagerTestAccess::Walls(doc), tessavo::tools::RoomShapePoints(0, lengths));
-    doc.FitViewToWalls();
+    doc.SceneFollower().FitViewToWalls();
     window.EnterEditingMode();
-    EXPECT_TRUE(doc.Scene().Built());
+    EXPECT_TRUE(doc.SceneFollower().Scene().Built());
     EXPECT_FALSE(window.RulersShown());  // the 3D view shows no rulers
     window.UpdateFloorAreaDisplay();
     EXPECT_EQ(window.FloorAreaText(), "12.00 m2");
@@ -394,14 +394,14 @@ TEST_F(ActivatedWindow, TheDocumentTakesTheRendererAndTheAreasAndRulersFollowIts
 
     window.UpdateRulers();
     float low = 0, high = 0;
-    doc.Model().Walls()->GetPlanRangeX(doc.ViewRecord(), low, high);
+    doc.Edits().Model().Walls()->GetPlanRangeX(doc.SceneFollower().ViewRecord(), low, high);
     EXPECT_GE(high - low, 4000.0f);
     EXPECT_EQ(window.TopRuler()->RangeStart(), std::int32_t(low));
     EXPECT_EQ(window.TopRuler()->RangeEnd(), std::int32_t(high));
-    doc.Model().Walls()->GetPlanRangeY(doc.ViewRecord(), low, high);
+    doc.Edits().Model().Walls()->GetPlanRangeY(doc.SceneFollower().ViewRecord(), low, high);
     EXPECT_GE(high - low, 3000.0f);
     EXPECT_EQ(window.SideRuler()->RangeEnd(), std::int32_t(high));
-    EXPECT_FLOAT_EQ(window.TopRuler()->Scale(), TWalls::GetPlanScale(doc.ViewRecord()));
+    EXPECT_FLOAT_EQ(window.TopRuler()->Scale(), TWalls::GetPlanScale(doc.SceneFollower().ViewRecord()));
 
     // Esc clears the view's selection once editing runs.
     window.GetRenderer()->State().Select(window.GetRenderer()->GetObject(0));
@@ -422,7 +422,7 @@ TEST_F(ActivatedWindow, AFrameOfManyMoreMeshesThanTheLastIsDrawnAheadOfThePaint)
     TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(window);
     const tessavo::tools::RoomLengths lengths{4000, 3000, 0, 0, 0};
     tessavo::tools::AddRoomWalls(*TObjectsManagerTestAccess::Walls(doc), tessavo::tools::RoomShapePoints(0, lengths));
-    doc.FitViewToWalls();
+    doc.SceneFollower().FitViewToWalls();
     window.EnterEditingMode();
     // Where each frame began, and the frames drawn by then: a paint that
     // found nothing to draw (the window exposed) begins none.
@@ -446,7 +446,7 @@ TEST_F(ActivatedWindow, AFrameOfManyMoreMeshesThanTheLastIsDrawnAheadOfThePaint)
             mesh->AddNewLayer()->AddQuad(Point3{x, y, 0, 1}, Point3{x + 80, y, 0, 1}, Point3{x + 80, y + 80, 0, 1},
                                          Point3{x, y + 80, 0, 1});
             mesh->MeasureExtent();
-            doc.Scene().Add(mesh);
+            doc.SceneFollower().Scene().Add(mesh);
         }
         // Every frame asked for so far drawn and shown (each shown frame
         // tells what it cost), then the last one's cost taken as 50 ms.
@@ -479,9 +479,9 @@ TEST_F(ActivatedWindow, AWindowClosedWhileEditingLetsGoOfItsDocumentInOrder) {
         TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
         const tessavo::tools::RoomLengths lengths{4000, 3000, 0, 0, 0};
         tessavo::tools::AddRoomWalls(*TObjectsManagerTestAccess::Walls(doc), tessavo::tools::RoomShapePoints(0, lengths));
-        doc.FitViewToWalls();
+        doc.SceneFollower().FitViewToWalls();
         window->EnterEditingMode();
-        ASSERT_TRUE(doc.Scene().Built());
+        ASSERT_TRUE(doc.SceneFollower().Scene().Built());
         if (selected) {
             window->GetRenderer()->State().Select(window->GetRenderer()->GetObject(0));
             ASSERT_NE(window->GetRenderer()->State().SelectedId(), -1);

@@ -33,7 +33,7 @@ protected:
         Room();
         box = Catalogue("box", doctest::SlabModel("SZAFKA", {"FRONT", "BODY"}, 600, 400, 800));
         cabinet = Place(box, 2000.0, 1500.0);
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         View()->Render(true, false);
     }
     void TearDown() override {
@@ -44,9 +44,9 @@ protected:
     }
 
     void SelectCabinet() {
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         ASSERT_NE(cabinet->Object3D, nullptr);
-        doc->SetSelected(cabinet);
+        doc->Services().SetSelected(cabinet);
         View()->State().Select(cabinet->Object3D, -1);
     }
     // A press at `from`, moves in steps to `to` and a release there, as the
@@ -63,7 +63,7 @@ protected:
     }
     // A pixel of the floor away from the cabinet.
     QPoint FloorPoint() {
-        const std::vector<QPoint> floor = PixelsOf(doc->Scene().Floor(), "PODLOGA0");
+        const std::vector<QPoint> floor = PixelsOf(doc->SceneFollower().Scene().Floor(), "PODLOGA0");
         EXPECT_FALSE(floor.empty());
         return floor.empty() ? QPoint() : floor[floor.size() / 5];
     }
@@ -91,14 +91,14 @@ TEST_F(ModifiedFlag, EveryChangeOfTheRoomMarksTheProjectAndNothingElseDoes) {
     };
     const Case cases[] = {
         // ---- only looking ----
-        {"a rebuild and a frame", [&] { doc->RebuildScene(); View()->Render(true, false); }, false},
+        {"a rebuild and a frame", [&] { doc->SceneFollower().RebuildScene(); View()->Render(true, false); }, false},
         {"the cabinet selected", [&] { SelectCabinet(); }, false},
         {"a catalogue element dragged over the room, not dropped",
          [&] {
-             doc->CreateTemporaryElement(box);
+             doc->Services().CreateTemporaryElement(box);
              const QPoint p = FloorPoint();
-             doc->Placement().MoveElementToScreenPoint(doc->DraggedElement(), p.x(), p.y(), false);
-             doc->DeleteTemporaryElement();
+             doc->Services().Placement().MoveElementToScreenPoint(doc->Services().DraggedElement(), p.x(), p.y(), false);
+             doc->Services().DeleteTemporaryElement();
          },
          false},
         {"a tile dragged over a wall", [&] { Drag(Tile("Blue")); (void)tiles->TileDragOver(160, 60, false); }, false},
@@ -127,14 +127,14 @@ TEST_F(ModifiedFlag, EveryChangeOfTheRoomMarksTheProjectAndNothingElseDoes) {
         {"the cabinet put at a view point",
          [&] {
              const QPoint p = FloorPoint();
-             doc->Placement().MoveElementToScreenPoint(cabinet, p.x(), p.y(), false);
+             doc->Services().Placement().MoveElementToScreenPoint(cabinet, p.x(), p.y(), false);
          },
          true},
         {"the cabinet raised", [&] { SelectCabinet(); elements->SelectedUpExecute(); }, true},
         {"the cabinet lowered", [&] { SelectCabinet(); elements->SelectedDownExecute(); }, true},
         {"the cabinet turned", [&] { SelectCabinet(); elements->RotateSelectedElement(15.0f); }, true},
         {"an element added", [&] { added = Place(box, 500.0, 2500.0); }, true},
-        {"an element deleted", [&] { EXPECT_TRUE(doc->DeleteElement(added)); }, true},
+        {"an element deleted", [&] { EXPECT_TRUE(doc->Edits().DeleteElement(added)); }, true},
 
         // ---- tiles, paints and bands ----
         {"a tile laid on a wall zone",
@@ -178,17 +178,17 @@ TEST_F(ModifiedFlag, EveryChangeOfTheRoomMarksTheProjectAndNothingElseDoes) {
         {"band heights of one wall",
          [&] {
              float bottom = 1000.0f, decor = 150.0f;
-             doc->SetWallBands(Wall(2), &bottom, &decor, 0, 0, 0);
+             doc->Edits().SetWallBands(Wall(2), &bottom, &decor, 0, 0, 0);
          },
          true},
-        {"band angles of every wall", [&] { doc->SetBandsOnAllWalls(1000, 150, 0.0f, 45.0f, 0.0f); }, true},
+        {"band angles of every wall", [&] { doc->Edits().SetBandsOnAllWalls(1000, 150, 0.0f, 45.0f, 0.0f); }, true},
         {"grout and angles of every wall",
          [&] {
-             doc->ApplyTilePropertiesToAllWalls(1100, 100, 90.0f, 0.0f, 0.0f, 4.0f, 2.0f, 2.0f, 0x202020, 0xFFFFFF,
+             doc->Edits().ApplyTilePropertiesToAllWalls(1100, 100, 90.0f, 0.0f, 0.0f, 4.0f, 2.0f, 2.0f, 0x202020, 0xFFFFFF,
                                                 0xFFFFFF);
          },
          true},
-        {"a colour scheme", [&] { doc->ApplyColorScheme(&scheme); }, true},
+        {"a colour scheme", [&] { doc->Edits().ApplyColorScheme(&scheme); }, true},
 
         // The camera last but for the walls: the cases above find their pixels.
         {"the camera turned with the mouse off the cabinet",
@@ -202,30 +202,30 @@ TEST_F(ModifiedFlag, EveryChangeOfTheRoomMarksTheProjectAndNothingElseDoes) {
         // ---- walls ----
         {"a wall drawn across the room",
          [&] {
-             drawn = doc->AddWall(P(2500, 0), P(2500, 3000), true, 100.0, 2600.0, 1, false);
+             drawn = doc->Edits().AddWall(P(2500, 0), P(2500, 3000), true, 100.0, 2600.0, 1, false);
              ASSERT_NE(drawn, nullptr);
-             doc->RebuildScene();
+             doc->SceneFollower().RebuildScene();
          },
          true},
         {"the drawn wall deleted",
          [&] {
              ASSERT_NE(drawn, nullptr);
-             doc->DeleteWall(drawn);
+             doc->Edits().DeleteWall(drawn);
          },
          true},
         {"another room's walls",
          [&] {
              auto other = std::make_unique<TWalls>();
              other->AddSegment(P(0, 0), P(3000, 0), 0, 150.0, 2600.0, 0);
-             doc->GetWalls(other.release());
+             doc->Edits().GetWalls(other.release());
          },
          true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        doc->ClearModified();
+        doc->Edits().ClearModified();
         c.run();
-        EXPECT_EQ(doc->Modified(), c.changes) << c.what;
+        EXPECT_EQ(doc->Edits().Modified(), c.changes) << c.what;
     }
     TObjectsManagerTestAccess::Project(*doc).SetCurrentColorScheme(nullptr);  // the scheme is this test's
 }
@@ -234,15 +234,15 @@ TEST_F(ModifiedFlag, APlaceTheChecksRefuseIsNoChange) {
     // Nothing to drop: the drag never had an element.
     host.dragObject = true;
     host.dragAccepted = false;
-    doc->ClearModified();
-    EXPECT_EQ(doc->AddElement(box, true, true), nullptr);
-    EXPECT_FALSE(doc->Modified());
+    doc->Edits().ClearModified();
+    EXPECT_EQ(doc->Edits().AddElement(box, true, true), nullptr);
+    EXPECT_FALSE(doc->Edits().Modified());
     // Setting what is there already changes nothing.
     float bottom = Wall(0)->LowerBandHeight, decor = Wall(0)->DecorBandHeight;
-    doc->SetWallBands(Wall(0), &bottom, &decor, static_cast<int>(Wall(0)->BandTileAngles[0]),
+    doc->Edits().SetWallBands(Wall(0), &bottom, &decor, static_cast<int>(Wall(0)->BandTileAngles[0]),
                       static_cast<int>(Wall(0)->BandTileAngles[1]), static_cast<int>(Wall(0)->BandTileAngles[2]));
-    doc->SetDefaultBandHeights(doc->Model().DefaultBottomBandHeight(), doc->Model().DefaultDecorBandHeight());
-    EXPECT_FALSE(doc->Modified());
+    doc->Edits().SetDefaultBandHeights(doc->Edits().Model().DefaultBottomBandHeight(), doc->Edits().Model().DefaultDecorBandHeight());
+    EXPECT_FALSE(doc->Edits().Modified());
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ protected:
         window.startWindow->Leave(result);
         QCoreApplication::processEvents();
     }
-    int Walls() const { return doc.Model().Walls() ? doc.Model().Walls()->SegmentCount() : 0; }
+    int Walls() const { return doc.Edits().Model().Walls() ? doc.Edits().Model().Walls()->SegmentCount() : 0; }
 
     ScriptedDialogs dialogs;
     TObjectsManager doc;
@@ -192,8 +192,8 @@ TEST_F(NewProjectCommandTest, StartBuildsTheDrawnRoomAndEndsInEditing) {
     EXPECT_EQ(window.mainWindowShown, 2) << "at the first activation and when the window is left";
     EXPECT_EQ(window.log.broughtToFront, 1);
     ASSERT_EQ(Walls(), 3);
-    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(doc.Model().Walls()->GetSegment(static_cast<unsigned>(i))->Height, 2700.0f);
-    EXPECT_FALSE(doc.Modified()) << "the room as built needs no saving";
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(doc.Edits().Model().Walls()->GetSegment(static_cast<unsigned>(i))->Height, 2700.0f);
+    EXPECT_FALSE(doc.Edits().Modified()) << "the room as built needs no saving";
     EXPECT_FALSE(command.Running());
     EXPECT_TRUE(window.editing);
     EXPECT_EQ(window.done, 1);
@@ -213,7 +213,7 @@ TEST_F(NewProjectCommandTest, StartBuildsTheDrawnRoomAndEndsInEditing) {
     EXPECT_EQ(window.tileCatalogueLoads, 1);
     EXPECT_EQ(window.done, 2);
     ASSERT_EQ(Walls(), 3) << "the new room replaces the old";
-    EXPECT_FLOAT_EQ(doc.Model().Walls()->GetSegment(0)->Height, 2500.0f);
+    EXPECT_FLOAT_EQ(doc.Edits().Model().Walls()->GetSegment(0)->Height, 2500.0f);
 }
 
 TEST_F(NewProjectCommandTest, EachWayOfLeavingTheStartWindow) {
@@ -246,7 +246,7 @@ TEST_F(NewProjectCommandTest, EachWayOfLeavingTheStartWindow) {
         w.startWindow->Activate();
         w.startWindow->Leave(c.result);
         QCoreApplication::processEvents();
-        EXPECT_EQ(document.Model().Walls() ? document.Model().Walls()->SegmentCount() : 0, c.walls);
+        EXPECT_EQ(document.Edits().Model().Walls() ? document.Edits().Model().Walls()->SegmentCount() : 0, c.walls);
         EXPECT_EQ(w.projectsOpened, c.opened);
         EXPECT_EQ(w.editing, c.editing);
         EXPECT_EQ(w.done, c.editing ? 1 : 0);
@@ -315,7 +315,7 @@ TEST_F(NewProjectCommandTest, AProjectHandedOverToTheRoomBeingEditedIsLeftToTheO
     EXPECT_EQ(window.projectsOpened, 1);
     EXPECT_FALSE(window.startupPending);
     EXPECT_EQ(Walls(), 3) << "the room is not cleared ahead of the open";
-    EXPECT_TRUE(doc.Modified());
+    EXPECT_TRUE(doc.Edits().Modified());
     EXPECT_EQ(window.projectName, QStringLiteral("kitchen"));
     EXPECT_EQ(dialogs.messages().size(), asked) << "the open asks about the changes, not the command";
     EXPECT_EQ(window.startWindowsMade, made);
@@ -337,7 +337,7 @@ TEST_F(NewProjectCommandTest, AModifiedProjectGoesOnlyWhenThePersonAgrees) {
     EXPECT_FALSE(command.Execute());
     EXPECT_FALSE(command.Running());
     EXPECT_EQ(window.startWindowsMade, 0);
-    EXPECT_TRUE(doc.Modified());
+    EXPECT_TRUE(doc.Edits().Modified());
     EXPECT_EQ(Walls(), 1);
 
     dialogs.answerNext(MessageAnswer::Yes);
@@ -345,7 +345,7 @@ TEST_F(NewProjectCommandTest, AModifiedProjectGoesOnlyWhenThePersonAgrees) {
     EXPECT_EQ(window.projectName, _TLUM.GetText(230));
     Leave(StartWindowResult::Start);
     EXPECT_EQ(Walls(), 3);
-    EXPECT_FALSE(doc.Modified());
+    EXPECT_FALSE(doc.Edits().Modified());
 }
 
 TEST_F(NewProjectCommandTest, ARunUnderWayRefusesAnother) {

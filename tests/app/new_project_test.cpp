@@ -64,7 +64,7 @@ protected:
     static void TypeLength(TWallsEditor1& editor, int box, const QString& keys) {
         Type(editor.LengthBoxes[static_cast<std::size_t>(box)]->Edit(), keys);
     }
-    const TWalls* Walls() const { return TTessavoMainForm1TestAccess::Document(*window)->Model().Walls(); }
+    const TWalls* Walls() const { return TTessavoMainForm1TestAccess::Document(*window)->Edits().Model().Walls(); }
     // A project to open: the triangle of the start window's shapes, built and
     // saved by a program that is then shut down.
     void SaveTriangleProject(const std::filesystem::path& file) {
@@ -74,7 +74,7 @@ protected:
         ClickShape(*editor, 6);
         QTest::mouseClick(editor->Image18, Qt::LeftButton);
         ASSERT_TRUE(WaitForEditing(*window));
-        ASSERT_TRUE(TTessavoMainForm1TestAccess::Document(*window)->SaveProjectToFile(file));
+        ASSERT_TRUE(TTessavoMainForm1TestAccess::Document(*window)->Services().SaveProjectToFile(file));
         program.Shutdown();
     }
 
@@ -100,7 +100,7 @@ TEST_F(NewProjectTest, TheStartWindowsThreeStepsGiveTheRoomWithItsHeightAndColou
 
     // Step 3: the scheme right of the one the carousel opens on.
     TObjectsManager& document = *TTessavoMainForm1TestAccess::Document(*window);
-    const int schemes = document.ColorSchemeCount();
+    const int schemes = document.Services().ColorSchemeCount();
     ASSERT_GE(schemes, 2) << "the sample catalogue has colour schemes";
     ASSERT_NE(editor->Carousel, nullptr);
     EXPECT_EQ(editor->Carousel->PictureCount(), schemes + 1);
@@ -113,16 +113,16 @@ TEST_F(NewProjectTest, TheStartWindowsThreeStepsGiveTheRoomWithItsHeightAndColou
     // meanwhile (the pictures of the schemes it offers) has come. The room
     // is then drawn once, with its scheme's pictures on.
     ASSERT_TRUE(WaitForArrivals());
-    ASSERT_NE(document.GetRenderer(), nullptr);
-    const int drawnBefore = document.GetRenderer()->FramesDrawn();
+    ASSERT_NE(document.SceneFollower().GetRenderer(), nullptr);
+    const int drawnBefore = document.SceneFollower().GetRenderer()->FramesDrawn();
     QTest::mouseClick(editor->Image18, Qt::LeftButton);
     ASSERT_TRUE(WaitForEditing(*window));
     EXPECT_TRUE(dialogs.messages().empty());
-    for (int drawn = -1, rounds = 0; drawn != document.GetRenderer()->FramesDrawn() && rounds < 10; ++rounds) {
-        drawn = document.GetRenderer()->FramesDrawn();
+    for (int drawn = -1, rounds = 0; drawn != document.SceneFollower().GetRenderer()->FramesDrawn() && rounds < 10; ++rounds) {
+        drawn = document.SceneFollower().GetRenderer()->FramesDrawn();
         QTest::qWait(500);
     }
-    EXPECT_EQ(document.GetRenderer()->FramesDrawn() - drawnBefore, 1);
+    EXPECT_EQ(document.SceneFollower().GetRenderer()->FramesDrawn() - drawnBefore, 1);
 
     // The L: 6 x 4.5 m less the 3.5 x 2 m corner, every wall 2500 mm high.
     ASSERT_NE(Walls(), nullptr);
@@ -139,20 +139,20 @@ TEST_F(NewProjectTest, TheStartWindowsThreeStepsGiveTheRoomWithItsHeightAndColou
     for (int i = 0; i < Walls()->SegmentCount(); ++i) {
         EXPECT_FLOAT_EQ(Walls()->GetSegment(static_cast<unsigned>(i))->Height, 2500.0f) << i;
     }
-    EXPECT_NEAR(document.GetFreeFloorArea(false), 20.0, 1e-6);
+    EXPECT_NEAR(document.Services().GetFreeFloorArea(false), 20.0, 1e-6);
     EXPECT_EQ(window->FloorAreaText(), "20.00 m2");
 
     // The scheme in front of the carousel is the document's, with its bands.
-    ColorScheme* scheme = document.GetColorScheme(chosen);
+    ColorScheme* scheme = document.Services().GetColorScheme(chosen);
     ASSERT_NE(scheme, nullptr);
-    EXPECT_EQ(document.Model().CurrentColorScheme(), scheme);
-    EXPECT_EQ(document.Model().DefaultBottomBandHeight(), scheme->bottomBandHeight);
+    EXPECT_EQ(document.Edits().Model().CurrentColorScheme(), scheme);
+    EXPECT_EQ(document.Edits().Model().DefaultBottomBandHeight(), scheme->bottomBandHeight);
     EXPECT_FLOAT_EQ(Walls()->GetSegment(0)->LowerBandHeight, float(scheme->bottomBandHeight));
 
     // The room is in the scene and on screen; the start window has gone.
-    EXPECT_TRUE(document.Scene().Built());
+    EXPECT_TRUE(document.SceneFollower().Scene().Built());
     EXPECT_EQ(window->RoomStartWindow(), nullptr);
-    EXPECT_FALSE(document.Modified());
+    EXPECT_FALSE(document.Edits().Modified());
     EXPECT_EQ(window->HintText(), _TLUM.GetText(252));
     Screenshot(*window, QStringLiteral("main_window_room"));
 }
@@ -164,7 +164,7 @@ TEST_F(NewProjectTest, ASecondNewRoomAsksFirstAndKeepsTheCataloguesOfTheFirst) {
     QTest::mouseClick(editor->Image18, Qt::LeftButton);
     ASSERT_TRUE(WaitForEditing(*window));
     TObjectsManager& document = *TTessavoMainForm1TestAccess::Document(*window);
-    const TElemBase* elements = document.GetElementDatabase();
+    const TElemBase* elements = document.Services().GetElementDatabase();
     const TTilesManagerCustom3* tiles = TTilesDBLoader::Instance()->GetManager();
     ASSERT_NE(elements, nullptr);
     ASSERT_NE(tiles, nullptr);
@@ -179,7 +179,7 @@ TEST_F(NewProjectTest, ASecondNewRoomAsksFirstAndKeepsTheCataloguesOfTheFirst) {
     EXPECT_EQ(dialogs.messages()[0].textNumber, 232);
     EXPECT_EQ(dialogs.messages()[0].captionNumber, 233);
     EXPECT_EQ(window->RoomStartWindow(), nullptr);
-    EXPECT_TRUE(document.Modified());
+    EXPECT_TRUE(document.Edits().Modified());
     EXPECT_EQ(Walls()->SegmentCount(), 4);
 
     // "Yes" opens the start window again, on the catalogues already loaded.
@@ -187,8 +187,8 @@ TEST_F(NewProjectTest, ASecondNewRoomAsksFirstAndKeepsTheCataloguesOfTheFirst) {
     QTest::mouseClick(window->ProjectsAndViews().NewRoomButton(), Qt::LeftButton);
     editor = WaitForStartWindow(*window);
     ASSERT_NE(editor, nullptr);
-    EXPECT_FALSE(document.Modified());
-    EXPECT_EQ(document.GetElementDatabase(), elements);
+    EXPECT_FALSE(document.Edits().Modified());
+    EXPECT_EQ(document.Services().GetElementDatabase(), elements);
     EXPECT_EQ(TTilesDBLoader::Instance()->GetManager(), tiles);
     // While it is open, another new room is refused.
     EXPECT_FALSE(window->NewProject().Execute());
@@ -197,7 +197,7 @@ TEST_F(NewProjectTest, ASecondNewRoomAsksFirstAndKeepsTheCataloguesOfTheFirst) {
     QTest::mouseClick(editor->Image18, Qt::LeftButton);
     ASSERT_TRUE(WaitForEditing(*window));
     EXPECT_EQ(Walls()->SegmentCount(), 3);
-    EXPECT_EQ(document.GetElementDatabase(), elements);
+    EXPECT_EQ(document.Services().GetElementDatabase(), elements);
     EXPECT_EQ(TTilesDBLoader::Instance()->GetManager(), tiles);
     EXPECT_EQ(dialogs.messages().size(), 2u);
 }
@@ -238,10 +238,10 @@ TEST_F(NewProjectTest, LoadBuildsTheRoomAndThenOpensTheChosenProject) {
     ASSERT_TRUE(WaitForEditing(*w));
     ASSERT_EQ(dialogs.fileDialogs().size(), 1u);
     EXPECT_TRUE(dialogs.messages().empty());
-    ASSERT_NE(TTessavoMainForm1TestAccess::Document(*w)->Model().Walls(), nullptr);
-    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*w)->Model().Walls()->SegmentCount(), 3) << "the project's triangle, not the start window's square";
+    ASSERT_NE(TTessavoMainForm1TestAccess::Document(*w)->Edits().Model().Walls(), nullptr);
+    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*w)->Edits().Model().Walls()->SegmentCount(), 3) << "the project's triangle, not the start window's square";
     EXPECT_EQ(w->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("square"));
-    EXPECT_FALSE(TTessavoMainForm1TestAccess::Document(*w)->Modified());
+    EXPECT_FALSE(TTessavoMainForm1TestAccess::Document(*w)->Edits().Modified());
     second.Shutdown();
 }
 
@@ -255,8 +255,8 @@ TEST_F(NewProjectTest, APendingProjectOpensInsteadOfTheStartWindow) {
     ASSERT_TRUE(WaitForEditing(*w));
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_FALSE(w->ProjectsAndViews().StartupProjectPending());
-    ASSERT_NE(TTessavoMainForm1TestAccess::Document(*w)->Model().Walls(), nullptr);
-    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*w)->Model().Walls()->SegmentCount(), 3);
+    ASSERT_NE(TTessavoMainForm1TestAccess::Document(*w)->Edits().Model().Walls(), nullptr);
+    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*w)->Edits().Model().Walls()->SegmentCount(), 3);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->RoomStartWindow(), nullptr) << "no start window was shown";
     second.Shutdown();
@@ -284,7 +284,7 @@ TEST_F(NewProjectTest, WithoutAnActiveCatalogueItSaysSoAndGoesOnWithAnEmptyOne) 
 
     QTest::mouseClick(editor->Image18, Qt::LeftButton);
     ASSERT_TRUE(WaitForEditing(*window));
-    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->GetElementDatabase(), nullptr);
+    EXPECT_EQ(TTessavoMainForm1TestAccess::Document(*window)->Services().GetElementDatabase(), nullptr);
     EXPECT_EQ(Walls()->SegmentCount(), 4);
     EXPECT_EQ(dialogs.messages().size(), 1u);
 }

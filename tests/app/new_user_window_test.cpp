@@ -258,7 +258,7 @@ TEST_F(NewUserTest, ASingleTileStaysWhenADoorOnlyPassesOverIt) {
     const int other = hands->RowOf([&](const TTile* t) { return t != laid && (t->type == 2 || t->type == 4); });
     ASSERT_GE(other, 0);
     ASSERT_TRUE(hands->DropTile(other, *cell));
-    const TTileLayer3DList* inserts = hands->Doc().Model().TileInserts();
+    const TTileLayer3DList* inserts = hands->Doc().Edits().Model().TileInserts();
     ASSERT_EQ(inserts->Count(), 1);
     const TTileObject3DLayer* insert = inserts->LayerAt(0);
     // Shown on the wall: a layer of the wall's mesh (compared by address
@@ -363,7 +363,7 @@ TEST_F(NewUserTest, ASingleTileRefusedOnATurnedBandSaysWhy) {
     ASSERT_TRUE(Click(window->Tiles().SingleTileButton()));
     tessavo::ui::ImageListBox* tiles = window->Tiles().TileList();
     const QPoint row = Global(tiles->viewport(), tiles->visualItemRect(tiles->item(1)).center());
-    const auto inserts = [&] { return hands->Doc().Model().TileInserts()->Count(); };
+    const auto inserts = [&] { return hands->Doc().Edits().Model().TileInserts()->Count(); };
     const int before = inserts();
     // (A busy machine may handle the drop after the drag's settling time:
     // what the drop did is waited for, not assumed.)
@@ -390,7 +390,7 @@ TEST_F(NewUserTest, EscLeavesThePanelOfNothingSelected) {
     ASSERT_TRUE(Drag(Entry(QStringLiteral("Bath Lina 170")), At(OnWall(wall, -600, 400, 0.0))));
     ASSERT_EQ(Placed(), 1);
     TElementEx* bath = hands->Placed(0);
-    hands->Doc().DeselectAll();
+    hands->Doc().Services().DeselectAll();
     const auto side = hands->PointOn(bath->Object3D, "WANNA");
     ASSERT_TRUE(side);
     const QPoint onSide = Global(window->View(), *side);
@@ -430,7 +430,7 @@ TEST_F(NewUserTest, ATileDroppedOnAnElementIsRefusedWithAReason) {
     ASSERT_TRUE(Drag(Entry(QStringLiteral("Bath Lina 170")), At(OnWall(wall, -600, 400, 0.0))));
     ASSERT_EQ(Placed(), 1);
     TElementEx* bath = hands->Placed(0);
-    hands->Doc().DeselectAll();
+    hands->Doc().Services().DeselectAll();
     // The lowest point of the bath's side the view shows: just above the floor.
     TMyOpenGL* view = hands->View();
     view->Render(true, false);
@@ -444,7 +444,7 @@ TEST_F(NewUserTest, ATileDroppedOnAnElementIsRefusedWithAReason) {
                 low = QPoint(x, y - 6);
         }
     ASSERT_TRUE(low);
-    hands->Doc().ClearModified();
+    hands->Doc().Edits().ClearModified();
     ASSERT_TRUE(Click(window->Tiles().TilesTab()));
     tessavo::ui::ImageListBox* tiles = window->Tiles().TileList();
     ASSERT_TRUE(tiles->isVisible());
@@ -455,7 +455,7 @@ TEST_F(NewUserTest, ATileDroppedOnAnElementIsRefusedWithAReason) {
         ASSERT_TRUE(Drag(Row(tiles, 0), Global(window->View(), *low)));
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->HintText() == refused; }, 10000))
             << window->HintText().toStdString();
-        EXPECT_FALSE(hands->Doc().Modified());
+        EXPECT_FALSE(hands->Doc().Edits().Modified());
         if (attempt == 0) Shot("new_user_tile_on_bath");
     }
 }

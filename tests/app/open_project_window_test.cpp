@@ -135,7 +135,7 @@ protected:
     }
     TObjectsManager& Doc() { return *TTessavoMainForm1TestAccess::Document(*window); }
     tessavo::app::ProjectCommands& Projects() { return window->ProjectsAndViews().Projects(); }
-    int ElementCount() { return Doc().Model().Elements()->Count(); }
+    int ElementCount() { return Doc().Edits().Model().Elements()->Count(); }
     QString ShownName() { return window->ProjectsAndViews().ProjectNameBox()->text(); }
 
     // Real message boxes from now on.
@@ -147,7 +147,7 @@ protected:
     // A free-standing element of the catalogue, its model and pictures fetched.
     TElement* FetchedElement() {
         TElement* element = nullptr;
-        for (TElement* e : Doc().Model().ElementBase()->Elements->Items()) {
+        for (TElement* e : Doc().Edits().Model().ElementBase()->Elements->Items()) {
             const int kind = e->GetBaseData()->OrderKind;
             if (kind != 2 && kind != 3 && kind != 4) {
                 element = e;
@@ -163,8 +163,8 @@ protected:
     // width and depth (plan units, as a project file holds them).
     Record RecordOf(TElement* e, float fx, float fy) {
         float lowX = 0, highX = 0, lowY = 0, highY = 0;
-        Doc().Model().Walls()->GetPlanRangeX(Doc().ViewRecord(), lowX, highX);
-        Doc().Model().Walls()->GetPlanRangeY(Doc().ViewRecord(), lowY, highY);
+        Doc().Edits().Model().Walls()->GetPlanRangeX(Doc().SceneFollower().ViewRecord(), lowX, highX);
+        Doc().Edits().Model().Walls()->GetPlanRangeY(Doc().SceneFollower().ViewRecord(), lowY, highY);
         const TElementDaneBazowe* b = e->GetBaseData();
         return {b->Id, b->Name, b->SyncCode, lowX + fx * (highX - lowX), lowY + fy * (highY - lowY)};
     }
@@ -233,7 +233,7 @@ TEST_F(OpenProjectWindowTest, ALargeProjectIsReadBehindTheWaitWindowWhileTheWind
         const std::string bytes = WithRecords(Doc(), kMaxProjectElements, 999999, std::string(nameBytes, 'N'), "X", 0);
         std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    const TWalls* before = Doc().Model().Walls();
+    const TWalls* before = Doc().Edits().Model().Walls();
     // Every frame of the wait window and every beat of a 20 ms timer, timed.
     QElapsedTimer clock;
     clock.start();
@@ -300,9 +300,9 @@ TEST_F(OpenProjectWindowTest, ALargeProjectIsReadBehindTheWaitWindowWhileTheWind
     const int readFrames = static_cast<int>(
         std::count_if(waitFrames.begin(), waitFrames.end(), [&](qint64 t) { return t >= shownAt && t <= endedAt; }));
     EXPECT_GE(readFrames, 2);
-    EXPECT_EQ(Doc().LastProjectLoad().StoredElements, kMaxProjectElements);
-    EXPECT_EQ(Doc().LastProjectLoad().ElementsNotInCatalogue, kMaxProjectElements);
-    EXPECT_NE(Doc().Model().Walls(), before) << "the file's room replaced the one there was";
+    EXPECT_EQ(Doc().Services().LastProjectLoad().StoredElements, kMaxProjectElements);
+    EXPECT_EQ(Doc().Services().LastProjectLoad().ElementsNotInCatalogue, kMaxProjectElements);
+    EXPECT_NE(Doc().Edits().Model().Walls(), before) << "the file's room replaced the one there was";
     EXPECT_FALSE(FormStatus->isVisible());
 }
 
@@ -317,16 +317,16 @@ TEST_F(OpenProjectWindowTest, AFileCutShortWhileItIsReadChangesNothing) {
         std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     TObjectsManagerTestAccess::MarkModified(Doc());
-    const TWalls* walls = Doc().Model().Walls();
+    const TWalls* walls = Doc().Edits().Model().Walls();
     const int count = walls->SegmentCount();
     dialogs.answerNext(MessageAnswer::Yes);  // leave the changes
     dialogs.pickNextFile(file);
     QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitForOpen(*window));
-    EXPECT_EQ(Doc().Model().Walls(), walls);
-    EXPECT_EQ(Doc().Model().Walls()->SegmentCount(), count);
-    EXPECT_TRUE(Doc().Modified()) << "the changes are still the open project's";
-    EXPECT_EQ(Doc().LastProjectLoad().Error, ProjectFileError::BadElements);
+    EXPECT_EQ(Doc().Edits().Model().Walls(), walls);
+    EXPECT_EQ(Doc().Edits().Model().Walls()->SegmentCount(), count);
+    EXPECT_TRUE(Doc().Edits().Modified()) << "the changes are still the open project's";
+    EXPECT_EQ(Doc().Services().LastProjectLoad().Error, ProjectFileError::BadElements);
     ASSERT_FALSE(dialogs.messages().empty());
     EXPECT_EQ(dialogs.messages().back().textNumber, 22);
     EXPECT_FALSE(FormStatus->isVisible());
@@ -343,16 +343,16 @@ TEST_F(OpenProjectWindowTest, ALargeProjectGoesInSliceBySliceWhileTheWindowAnswe
     TElement* element = FetchedElement();
     ASSERT_NE(element, nullptr);
     // Placed once, so that the pictures of its materials are here too.
-    Doc().AddElement(element, false, false);
-    Doc().RebuildScene();
+    Doc().Edits().AddElement(element, false, false);
+    Doc().SceneFollower().RebuildScene();
     ASSERT_TRUE(WaitForArrivals());
     // The frame that shows the pictures as they come is drawn before the
     // open's frames are counted.
-    for (int drawn = -1, rounds = 0; drawn != Doc().GetRenderer()->FramesDrawn() && rounds < 20; ++rounds) {
-        drawn = Doc().GetRenderer()->FramesDrawn();
+    for (int drawn = -1, rounds = 0; drawn != Doc().SceneFollower().GetRenderer()->FramesDrawn() && rounds < 20; ++rounds) {
+        drawn = Doc().SceneFollower().GetRenderer()->FramesDrawn();
         QTest::qWait(300);
     }
-    Doc().ClearModified();
+    Doc().Edits().ClearModified();
     std::vector<Record> records;
     for (int i = 0; i < kMaxProjectElements; ++i)
         records.push_back(RecordOf(element, 0.15f + 0.7f * static_cast<float>((i * 37) % 1000) / 1000.0f,
@@ -361,7 +361,7 @@ TEST_F(OpenProjectWindowTest, ALargeProjectGoesInSliceBySliceWhileTheWindowAnswe
 
     // The project is going in: the file's elements are counted in, the open
     // has not ended.
-    auto applying = [&] { return Projects().Opening() && Doc().LastProjectLoad().StoredElements == kMaxProjectElements; };
+    auto applying = [&] { return Projects().Opening() && Doc().Services().LastProjectLoad().StoredElements == kMaxProjectElements; };
     int turns = 0, waitFrames = 0, turnsWithoutHold = 0;
     QTimer beat;
     QObject::connect(&beat, &QTimer::timeout, [&] {
@@ -384,7 +384,7 @@ TEST_F(OpenProjectWindowTest, ALargeProjectGoesInSliceBySliceWhileTheWindowAnswe
     beat.start(10);
     dialogs.pickNextFile(file);
     const int framesBefore = window->View()->FramesPainted();
-    const int drawnBefore = Doc().GetRenderer()->FramesDrawn();
+    const int drawnBefore = Doc().SceneFollower().GetRenderer()->FramesDrawn();
     ClickOpen();
     ASSERT_TRUE(WaitForOpen(*window, kLargeOpenMs));
     beat.stop();
@@ -394,7 +394,7 @@ TEST_F(OpenProjectWindowTest, ALargeProjectGoesInSliceBySliceWhileTheWindowAnswe
     EXPECT_GE(waitFrames, 1) << "the wait window was drawn while the project went in";
     EXPECT_EQ(turnsWithoutHold, 0) << "the wait window held the input throughout";
     EXPECT_GT(Projects().ApplySlices(), 1);
-    EXPECT_EQ(Doc().LastProjectLoad().PlacedElements, kMaxProjectElements);
+    EXPECT_EQ(Doc().Services().LastProjectLoad().PlacedElements, kMaxProjectElements);
     EXPECT_EQ(ElementCount(), kMaxProjectElements);
     EXPECT_EQ(ShownName(), QStringLiteral("many"));
     EXPECT_FALSE(FormStatus->isVisible());
@@ -406,11 +406,11 @@ TEST_F(OpenProjectWindowTest, ALargeProjectGoesInSliceBySliceWhileTheWindowAnswe
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->View()->FramesPainted() > framesBefore; }, 60000));
     // (A frame drawn ahead, in steps, counts once it is whole.)
     for (int drawn = -1, rounds = 0;
-         (drawn != Doc().GetRenderer()->FramesDrawn() || window->View()->FrameInFlight()) && rounds < 60; ++rounds) {
-        drawn = Doc().GetRenderer()->FramesDrawn();
+         (drawn != Doc().SceneFollower().GetRenderer()->FramesDrawn() || window->View()->FrameInFlight()) && rounds < 60; ++rounds) {
+        drawn = Doc().SceneFollower().GetRenderer()->FramesDrawn();
         QTest::qWait(1000);
     }
-    EXPECT_EQ(Doc().GetRenderer()->FramesDrawn() - drawnBefore, 1);
+    EXPECT_EQ(Doc().SceneFollower().GetRenderer()->FramesDrawn() - drawnBefore, 1);
     ScreenShot(QStringLiteral("open_many_elements"));
 }
 
@@ -427,7 +427,7 @@ TEST_F(OpenProjectWindowTest, TheOpenMakesTheRoomsMeshesOnceAndAsAWholeRebuildMa
         records.push_back(RecordOf(element, 0.2f + 0.03f * static_cast<float>(i), 0.3f + 0.02f * static_cast<float>(i)));
     const std::filesystem::path file = Write("room.tvo", WithElements(Doc(), records));
     ASSERT_TRUE(WaitForArrivals());
-    Doc().ClearModified();
+    Doc().Edits().ClearModified();
 
     // After every slice the open has made whole, its meshes are marked.
     const std::string mark = "made by the open";
@@ -436,8 +436,8 @@ TEST_F(OpenProjectWindowTest, TheOpenMakesTheRoomsMeshesOnceAndAsAWholeRebuildMa
     Projects().RunInSlices = [&, slices](std::function<bool()> step) {
         slices([&, step] {
             const bool done = step();
-            if (Projects().Opening() && Doc().Scene().Built() && Doc().LastProjectLoad().StoredElements == 20)
-                for (TWallSegment* wall : Doc().Model().Walls()->Segments)
+            if (Projects().Opening() && Doc().SceneFollower().Scene().Built() && Doc().Services().LastProjectLoad().StoredElements == 20)
+                for (TWallSegment* wall : Doc().Edits().Model().Walls()->Segments)
                     if (wall->Object3D && wall->Object3D->SourceFileName != mark) {
                         wall->Object3D->SourceFileName = mark;
                         ++marked;
@@ -449,15 +449,15 @@ TEST_F(OpenProjectWindowTest, TheOpenMakesTheRoomsMeshesOnceAndAsAWholeRebuildMa
     QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitForOpen(*window));
     Projects().RunInSlices = slices;
-    ASSERT_EQ(Doc().LastProjectLoad().PlacedElements, 20);
-    const std::vector<TWallSegment*>& walls = Doc().Model().Walls()->Segments;
+    ASSERT_EQ(Doc().Services().LastProjectLoad().PlacedElements, 20);
+    const std::vector<TWallSegment*>& walls = Doc().Edits().Model().Walls()->Segments;
     ASSERT_FALSE(walls.empty());
     EXPECT_EQ(marked, static_cast<int>(walls.size()));
     for (std::size_t i = 0; i < walls.size(); ++i) {
         ASSERT_NE(walls[i]->Object3D, nullptr);
         EXPECT_EQ(walls[i]->Object3D->SourceFileName, mark) << "wall " << i << " was made again after the open";
     }
-    EXPECT_FALSE(Doc().SceneRebuildDue());
+    EXPECT_FALSE(Doc().SceneFollower().SceneRebuildDue());
 
     // What a whole rebuild makes of the same room: the same meshes, face for face.
     auto faces = [&] {
@@ -475,7 +475,7 @@ TEST_F(OpenProjectWindowTest, TheOpenMakesTheRoomsMeshesOnceAndAsAWholeRebuildMa
         return all;
     };
     const std::vector<std::string> opened = faces();
-    Doc().RebuildScene();
+    Doc().SceneFollower().RebuildScene();
     EXPECT_EQ(faces(), opened);
 }
 
@@ -502,7 +502,7 @@ TEST_F(OpenProjectWindowTest, TheLossMessageComesOverTheOpenedRoom) {
     hands.Then(QMessageBox::Ok, [&] {
         seen.name = ShownName();
         seen.waitWindow = FormStatus->isVisible();
-        seen.walls = Doc().Model().Walls()->SegmentCount();
+        seen.walls = Doc().Edits().Model().Walls()->SegmentCount();
         seen.elements = ElementCount();
         seen.frames = window->View()->FramesPainted();
         seen.area = window->FloorAreaText();
@@ -522,8 +522,8 @@ TEST_F(OpenProjectWindowTest, TheLossMessageComesOverTheOpenedRoom) {
     EXPECT_EQ(seen.elements, 3);
     EXPECT_GT(seen.frames, framesAtClick) << "the opened room was drawn before the message";
     EXPECT_FALSE(seen.area.isEmpty());
-    EXPECT_EQ(Doc().LastProjectLoad().ElementsNotInCatalogue, 1);
-    EXPECT_FALSE(Doc().Modified());
+    EXPECT_EQ(Doc().Services().LastProjectLoad().ElementsNotInCatalogue, 1);
+    EXPECT_FALSE(Doc().Edits().Modified());
 }
 
 // Another start hands its project over while the open's message is up: it
@@ -552,7 +552,7 @@ TEST_F(OpenProjectWindowTest, AProjectHandedOverDuringTheOpensMessageWaitsForIt)
         handedOver = SecondStart(hall);
         QTest::qWait(300);
         seen.name = ShownName();
-        seen.walls = Doc().Model().Walls()->SegmentCount();
+        seen.walls = Doc().Edits().Model().Walls()->SegmentCount();
         seen.elements = ElementCount();
         seen.waiting = window->Requests().Waiting();
     });
@@ -571,7 +571,7 @@ TEST_F(OpenProjectWindowTest, AProjectHandedOverDuringTheOpensMessageWaitsForIt)
     EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("kitchen"), QStringLiteral("hall")}));
     EXPECT_EQ(ShownName(), QStringLiteral("hall"));
     EXPECT_EQ(ElementCount(), 1);
-    EXPECT_EQ(Doc().Model().Walls()->SegmentCount(), 4);
+    EXPECT_EQ(Doc().Edits().Model().Walls()->SegmentCount(), 4);
     EXPECT_FALSE(window->ProjectsAndViews().StartupProjectPending());
     EXPECT_EQ(hands.texts.size(), 1u);
     EXPECT_EQ(hands.unexpected, 0);
@@ -603,7 +603,7 @@ TEST_F(OpenProjectWindowTest, AProjectHandedOverWhileAFileIsReadWaitsForTheOpen)
     };
     std::vector<QString> opened;
     Projects().OnOpenFinished = [&](int) { opened.push_back(ShownName()); };
-    const TWalls* walls = Doc().Model().Walls();
+    const TWalls* walls = Doc().Edits().Model().Walls();
     dialogs.pickNextFile(kitchen);
     ClickOpen();
     ASSERT_TRUE(Projects().Opening());
@@ -612,7 +612,7 @@ TEST_F(OpenProjectWindowTest, AProjectHandedOverWhileAFileIsReadWaitsForTheOpen)
     // Nothing of the hand-over has run yet.
     EXPECT_TRUE(FormStatus->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), FormStatus) << "the input is held";
-    EXPECT_EQ(Doc().Model().Walls(), walls);
+    EXPECT_EQ(Doc().Edits().Model().Walls(), walls);
     EXPECT_FALSE(window->NewProject().Running());
     EXPECT_EQ(window->Requests().Waiting(), 1u);
     release = true;

@@ -146,7 +146,7 @@ TEST_F(PanelsWindowTest, TheColoursTabNamesWhatTheSelectionOffers) {
     EXPECT_EQ(ColoursTabText(), Text(319));
     const int segment = hands->RoomWalls().front();
     hands->LookAtWall(hands->Line(segment));
-    TObject3D* floorMesh = TTessavoMainForm1TestAccess::Document(*window)->Scene().Floor();
+    TObject3D* floorMesh = TTessavoMainForm1TestAccess::Document(*window)->SceneFollower().Scene().Floor();
     ASSERT_TRUE(floorMesh && floorMesh->LayerCount() > 0);
     const auto band = hands->PointOn(hands->Segment(segment)->Object3D, "SCIANA_KOLOR");
     const auto floor = hands->PointOn(floorMesh, floorMesh->Layer(0)->GetName());
@@ -169,7 +169,7 @@ TEST_F(PanelsWindowTest, TheColoursTabNamesWhatTheSelectionOffers) {
 
     // The designer.
     hands->LookAtWall(hands->Line(hands->RoomWalls().front()));
-    TObject3D* newFloor = TTessavoMainForm1TestAccess::Document(*window)->Scene().Floor();
+    TObject3D* newFloor = TTessavoMainForm1TestAccess::Document(*window)->SceneFollower().Scene().Floor();
     ASSERT_TRUE(newFloor && newFloor->LayerCount() > 0);
     const auto newFloorPoint = hands->PointOn(newFloor, newFloor->Layer(0)->GetName());
     ASSERT_TRUE(newFloorPoint);
@@ -240,7 +240,7 @@ TEST_F(PanelsWindowTest, AClickOnAWallListsTheWallsPaintsAndKeepsTheColumn) {
 TEST_F(PanelsWindowTest, AMessageOfWhatHappenedGoesWhenTheNextActionStarts) {
     ASSERT_TRUE(StartInRoom());
     hands->LookAtWall(hands->Line(hands->RoomWalls().front()));
-    TObject3D* floorMesh = TTessavoMainForm1TestAccess::Document(*window)->Scene().Floor();
+    TObject3D* floorMesh = TTessavoMainForm1TestAccess::Document(*window)->SceneFollower().Scene().Floor();
     ASSERT_TRUE(floorMesh && floorMesh->LayerCount() > 0);
     const auto floor = hands->PointOn(floorMesh, floorMesh->Layer(0)->GetName());
     ASSERT_TRUE(floor);

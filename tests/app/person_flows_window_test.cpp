@@ -110,7 +110,7 @@ TEST_F(PersonFlowsTest, ATreeRowSelectsItsCupboardAfterARebuild) {
     for (TElement* e : cupboards->Items())
         if (e->GetBaseData()->Name == "Drawer unit Linea 40") drawers = dynamic_cast<TElementEx*>(e);
     ASSERT_NE(drawers, nullptr);
-    hands->Doc().DeselectAll();
+    hands->Doc().Services().DeselectAll();
 
     bool shown = false;
     window->Report().RunReportWindow = [&](TRaportForm1& report) {
@@ -125,14 +125,14 @@ TEST_F(PersonFlowsTest, ATreeRowSelectsItsCupboardAfterARebuild) {
         // Every cupboard's mesh made anew, as when a late file comes.
         const int before = drawers->Object3D->PickingBase;
         for (TElement* e : cupboards->Items()) dynamic_cast<TElementEx*>(e)->RebuildNeeded = 1;
-        hands->Doc().RebuildScene();
+        hands->Doc().SceneFollower().RebuildScene();
         ASSERT_NE(drawers->Object3D->PickingBase, before) << "a new mesh";
 
         report.TreeView1->scrollToItem(row);
         const QPoint at = Global(report.TreeView1->viewport(), report.TreeView1->visualItemRect(row).center());
         ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(at); }, 300));
         EXPECT_EQ(report.TreeView1->currentItem(), row);
-        EXPECT_EQ(hands->Doc().GetSelectedElement(), drawers) << "the drawer unit lights up in the view";
+        EXPECT_EQ(hands->Doc().Services().GetSelectedElement(), drawers) << "the drawer unit lights up in the view";
         report.hide();
     };
     ASSERT_TRUE(Click(window->Report().SummaryButton()));
@@ -144,16 +144,16 @@ TEST_F(PersonFlowsTest, ATreeRowSelectsItsCupboardAfterARebuild) {
 TEST_F(PersonFlowsTest, TheReflectionKeysChangeTheProjectSoClosingAsks) {
     ASSERT_TRUE(StartInRoom());
     ScriptedDialogs dialogs;
-    ASSERT_FALSE(hands->Doc().Modified());
-    const float before = hands->Doc().Model().ReflectionFactor();
+    ASSERT_FALSE(hands->Doc().Edits().Modified());
+    const float before = hands->Doc().Edits().Model().ReflectionFactor();
     ASSERT_TRUE(XInput::Run(
         [&](XInput& x) {
             x.MoveTo(Global(window->View(), window->View()->rect().center()));
             x.Key(XK_F5);
         },
         300));
-    EXPECT_FLOAT_EQ(hands->Doc().Model().ReflectionFactor(), before - 0.02f);
-    EXPECT_TRUE(hands->Doc().Modified());
+    EXPECT_FLOAT_EQ(hands->Doc().Edits().Model().ReflectionFactor(), before - 0.02f);
+    EXPECT_TRUE(hands->Doc().Edits().Modified());
 
     dialogs.answerNextWindow(TGoodbyeForm::No);
     ASSERT_TRUE(Click(window->CloseButton()));
@@ -175,7 +175,7 @@ TEST_F(PersonFlowsTest, TheRoomIsWholeAgainAfterTheCupboardDesigner) {
     ASSERT_TRUE(Drag(Global(tiles->viewport(), tiles->visualItemRect(tiles->item(0)).center()),
                      At(OnWall(wall, 700, 10, 0.6))));
     ASSERT_FALSE(hands->BoundTile(hands->RoomWalls()[0], "SCIANA_PLYTKI").empty());
-    hands->Doc().DeselectAll();
+    hands->Doc().Services().DeselectAll();
     const Kamera camera = window->GetRenderer()->GetCamera();
     const QImage before = hands->Frame();
     const std::vector<std::string> inventory = session::Inventory(*hands);
@@ -245,7 +245,7 @@ TEST_F(PersonFlowsTest, TheLightingViewWithoutLampsStaysAndTheAreaTextsComeBack)
     QTest::qWait(500);
     // Drawn in steps, the window answering meanwhile.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->LitViewDrawing() && !window->View()->FrameInFlight(); }, 60000));
-    EXPECT_TRUE(hands->Doc().Scene().LitViewShown()) << "the lit picture is still shown";
+    EXPECT_TRUE(hands->Doc().SceneFollower().Scene().LitViewShown()) << "the lit picture is still shown";
     EXPECT_TRUE(window->ProjectsAndViews().BrightnessControls()->isVisible());
     EXPECT_EQ(window->View()->size(), viewSize) << "the view kept its size";
     const QImage lit = hands->PanelFrame();
@@ -257,7 +257,7 @@ TEST_F(PersonFlowsTest, TheLightingViewWithoutLampsStaysAndTheAreaTextsComeBack)
         x.Drag(Global(window->View(), {500, 500}), Global(window->View(), {560, 500}), 6);
     }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->View()->InputHeld(); }, 30000));  // the view's input may wait for the driver
-    EXPECT_FALSE(hands->Doc().Scene().LitViewShown());
+    EXPECT_FALSE(hands->Doc().SceneFollower().Scene().LitViewShown());
     EXPECT_TRUE(window->AreaTexts()->isVisible());
     EXPECT_FALSE(window->ProjectsAndViews().BrightnessControls()->isVisible());
 }
@@ -266,7 +266,7 @@ TEST_F(PersonFlowsTest, TheReportsPictureHasTheRoomInItsMiddle) {
     ASSERT_TRUE(StartInRoom());
     // The view turned so that the room sits in a corner of it.
     Point3 low, high;
-    hands->Doc().Model().Walls()->GetBoundingBox3D(low, high);
+    hands->Doc().Edits().Model().Walls()->GetBoundingBox3D(low, high);
     const double cx = (low.x + high.x) / 2, cy = (low.y + high.y) / 2;
     const Punkt aside = session::PlanToScene(cx + 2500, cy - 2500, 0.0);
     hands->Aim(session::PlanToScene(cx - 6000, cy - 6000, 5.0), aside, 45.0);

@@ -397,7 +397,7 @@ TEST_F(ProgramTest, TheMainWindowComesUpWhileTheCatalogueIsReadAndTheTilesAreRea
     QTest::mouseClick(start->Image18, Qt::LeftButton);
     ASSERT_TRUE(WaitForEditing(*window));
     EXPECT_FALSE(FormStatus->isVisible());
-    EXPECT_NE(TTessavoMainForm1TestAccess::Document(*window)->GetWalls(), nullptr);
+    EXPECT_NE(TTessavoMainForm1TestAccess::Document(*window)->Edits().GetWalls(), nullptr);
     EXPECT_TRUE(dialogs.messages().empty());
     program.Shutdown();
 }
@@ -438,7 +438,7 @@ TEST_F(ProgramTest, ASecondStartHandsItsProjectToTheFirstAndEnds) {
     QTest::mouseClick(window->RoomStartWindow()->Image18, Qt::LeftButton);
     ASSERT_TRUE(WaitForEditing(*window));
     EXPECT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_NE(TTessavoMainForm1TestAccess::Document(*window)->GetWalls(), nullptr);
+    EXPECT_NE(TTessavoMainForm1TestAccess::Document(*window)->Edits().GetWalls(), nullptr);
     program.Shutdown();
 }
 
@@ -454,7 +454,7 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
         QTest::qWaitFor([&] { return !window->Tools().Commands().ZoomWindow().Animation().IsRunning(); }, 10000));
     window->RepaintView();
     TObjectsManager& document = *TTessavoMainForm1TestAccess::Document(*window);
-    const int walls = document.Model().Walls()->SegmentCount();
+    const int walls = document.Edits().Model().Walls()->SegmentCount();
 
     // The button takes the tool: its dialog shows, the status line says how.
     QTest::mouseClick(window->Tools().DrawWallsButton(), Qt::LeftButton);
@@ -478,7 +478,7 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
         10000));
     window->RepaintView();
     auto pixelOf = [&](const Punkt& p) {
-        const placement::TViewFrame f = document.Placement().CurrentViewFrame();
+        const placement::TViewFrame f = document.Services().Placement().CurrentViewFrame();
         double wx = 0, wy = 0, wz = 0;
         EXPECT_TRUE(placement::Project(p, f.modelview, f, wx, wy, wz));
         return QPoint(static_cast<int>(std::lround(wx / f.pixelRatio)),
@@ -510,8 +510,8 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
     view->removeEventFilter(&moves);
     // The view's input may wait for the frame the driver is drawing.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->InputHeld(); }, 30000));
-    EXPECT_EQ(document.Model().Walls()->SegmentCount(), walls + 1);
-    EXPECT_TRUE(document.Modified());
+    EXPECT_EQ(document.Edits().Model().Walls()->SegmentCount(), walls + 1);
+    EXPECT_TRUE(document.Edits().Modified());
     Screenshot(*window, QStringLiteral("draw_walls_tool"));
 
     // Esc ends the tool: the view's own mouse handling is back.
@@ -521,7 +521,7 @@ TEST_F(ProgramTest, TheDrawWallsToolDrawsAWallWithTheMouseOnTheViewAndEscEndsIt)
     EXPECT_FALSE(window->Tools().NewWallDialog()->isVisible());
     QTest::mouseClick(view, Qt::LeftButton, {}, a);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->InputHeld(); }, 30000));
-    EXPECT_EQ(document.Model().Walls()->SegmentCount(), walls + 1);
+    EXPECT_EQ(document.Edits().Model().Walls()->SegmentCount(), walls + 1);
     EXPECT_TRUE(dialogs.messages().empty());
     program.Shutdown();
 }

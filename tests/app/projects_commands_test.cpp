@@ -95,7 +95,7 @@ protected:
         basin->GetBaseData()->Name = "Basin";
         basin->GetBaseData()->SyncCode = "B-1";
         db->Elements->Add(basin);
-        doc.SetElementDatabase(std::move(db));
+        doc.Services().SetElementDatabase(std::move(db));
         doc.SetHost(&host);
         // An open project with changes: a triangle of walls.
         TWalls* w = TObjectsManagerTestAccess::Walls(doc);
@@ -169,7 +169,7 @@ TEST_F(ProjectCommandsTest, EveryResultShowsItsTextAndARefusedFileChangesNothing
             dialogs.pickNextFile(file = Write(*c.name, c.bytes));
         else
             dialogs.cancelNextFile();
-        const TWalls* walls = doc.Model().Walls();
+        const TWalls* walls = doc.Edits().Model().Walls();
         const int editingModes = window.editingModes;
         const int rulers = window.rulers;
 
@@ -184,13 +184,13 @@ TEST_F(ProjectCommandsTest, EveryResultShowsItsTextAndARefusedFileChangesNothing
                                                           QFile::decodeName(file.c_str()) + QStringLiteral(": ") + *c.text);
         }
         // The open project stays, with its name and its changes.
-        EXPECT_EQ(doc.Model().Walls(), walls);
-        EXPECT_EQ(doc.Model().Walls()->SegmentCount(), 3);
-        EXPECT_TRUE(doc.Modified());
+        EXPECT_EQ(doc.Edits().Model().Walls(), walls);
+        EXPECT_EQ(doc.Edits().Model().Walls()->SegmentCount(), 3);
+        EXPECT_TRUE(doc.Edits().Modified());
         EXPECT_EQ(window.name, QStringLiteral("triangle"));
         EXPECT_EQ(window.editingModes, editingModes + 1);
         EXPECT_EQ(window.rulers, rulers);
-        EXPECT_FALSE(doc.Model().AcceptDatabaseMismatch());
+        EXPECT_FALSE(doc.Edits().Model().AcceptDatabaseMismatch());
         EXPECT_EQ(window.newProjects, 0);
     }
     EXPECT_EQ(window.popupsHidden, static_cast<int>(cases.size()));
@@ -235,8 +235,8 @@ TEST_F(ProjectCommandsTest, AHugeFileIsRefusedAtOnceByItsHeaderOrItsSize) {
             EXPECT_TRUE(shown.contains(QStringLiteral("too big for a project"))) << shown.toStdString();
             EXPECT_TRUE(shown.contains(QStringLiteral("128 MB"))) << shown.toStdString();
         }
-        EXPECT_EQ(doc.Model().Walls()->SegmentCount(), 3);
-        EXPECT_TRUE(doc.Modified());
+        EXPECT_EQ(doc.Edits().Model().Walls()->SegmentCount(), 3);
+        EXPECT_TRUE(doc.Edits().Modified());
         EXPECT_EQ(window.name, QStringLiteral("triangle"));
     }
     // A project of ordinary size still opens.
@@ -251,9 +251,9 @@ TEST_F(ProjectCommandsTest, AProjectOpensWithItsNameAndIsNotModified) {
     dialogs.answerNext(MessageAnswer::Yes);
     dialogs.pickNextFile(Write("kitchen.TVO", ValidFile(kDatabase, 2)));
     EXPECT_EQ(projects.onOpenProjectLabelClick(), 2);
-    EXPECT_EQ(doc.Model().Walls()->SegmentCount(), 4);
-    EXPECT_EQ(doc.Model().Elements()->Count(), 2);
-    EXPECT_FALSE(doc.Modified());
+    EXPECT_EQ(doc.Edits().Model().Walls()->SegmentCount(), 4);
+    EXPECT_EQ(doc.Edits().Model().Elements()->Count(), 2);
+    EXPECT_FALSE(doc.Edits().Modified());
     EXPECT_EQ(window.name, QStringLiteral("kitchen"));
     EXPECT_EQ(window.rulers, 1);
     EXPECT_EQ(window.editingModes, 1);
@@ -272,18 +272,18 @@ TEST_F(ProjectCommandsTest, KeepingTheModifiedProjectDoesNothing) {
     EXPECT_EQ(projects.onOpenProjectLabelClick(), ProjectCommands::kKept);
     EXPECT_TRUE(dialogs.fileDialogs().empty());
     EXPECT_EQ(window.editingModes, 0);
-    EXPECT_TRUE(doc.Modified());
+    EXPECT_TRUE(doc.Edits().Modified());
 
     // An unmodified project is not asked about.
-    doc.ClearModified();
+    doc.Edits().ClearModified();
     dialogs.cancelNextFile();
     EXPECT_EQ(projects.onOpenProjectLabelClick(), ProjectCommands::kCancelled);
     EXPECT_EQ(TextNumbers(dialogs), std::vector<int>{232});
-    EXPECT_FALSE(doc.Modified());
+    EXPECT_FALSE(doc.Edits().Modified());
 }
 
 TEST_F(ProjectCommandsTest, AnotherDatabasesProjectIsReadAgainFromItsStartOnYes) {
-    doc.ClearModified();
+    doc.Edits().ClearModified();
     const fs::path other = Write("other.tvo", ValidFile(12, 1));
     {
         ScriptedDialogs dialogs;
@@ -293,22 +293,22 @@ TEST_F(ProjectCommandsTest, AnotherDatabasesProjectIsReadAgainFromItsStartOnYes)
         ASSERT_EQ(TextNumbers(dialogs), std::vector<int>{24});
         EXPECT_EQ(dialogs.messages()[0].text, _TLUM.GetText(24) + QStringLiteral("\r\n") + _TLUM.GetText(138) +
                                                   QStringLiteral("\r\n\r\n") + _TLUM.GetText(21));
-        EXPECT_EQ(doc.Model().Walls()->SegmentCount(), 4);
+        EXPECT_EQ(doc.Edits().Model().Walls()->SegmentCount(), 4);
         EXPECT_EQ(window.name, QStringLiteral("other"));
         // From the open dialog the consent is for this file only.
-        EXPECT_FALSE(doc.Model().AcceptDatabaseMismatch());
+        EXPECT_FALSE(doc.Edits().Model().AcceptDatabaseMismatch());
     }
     // The start-up project's consent lasts for the run.
     window.startup = QFile::decodeName(other.c_str());
     ScriptedDialogs dialogs;
     dialogs.answerNext(MessageAnswer::Yes);
     EXPECT_EQ(projects.onOpenProjectLabelClick(), 1);
-    EXPECT_TRUE(doc.Model().AcceptDatabaseMismatch());
+    EXPECT_TRUE(doc.Edits().Model().AcceptDatabaseMismatch());
     EXPECT_TRUE(dialogs.fileDialogs().empty());
 }
 
 TEST_F(ProjectCommandsTest, TheStartUpProject) {
-    doc.ClearModified();
+    doc.Edits().ClearModified();
     // A web address from a link names no local file: texts 22 and 25, and on
     // the first run a new room.
     window.editing = false;
@@ -334,22 +334,22 @@ TEST_F(ProjectCommandsTest, TheStartUpProject) {
     EXPECT_EQ(projects.onOpenProjectLabelClick(), 1);
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_EQ(window.name, QStringLiteral("łazienka"));
-    EXPECT_FALSE(doc.Modified());
+    EXPECT_FALSE(doc.Edits().Modified());
 }
 
 TEST_F(ProjectCommandsTest, AFileThatCannotBeReadSaysWhy) {
-    doc.ClearModified();
+    doc.Edits().ClearModified();
     fs::create_directories(dir / "folder.tvo");
     ScriptedDialogs dialogs;
     dialogs.pickNextFile(dir / "folder.tvo");
     EXPECT_EQ(projects.onOpenProjectLabelClick(), -1);
     ASSERT_EQ(TextNumbers(dialogs), std::vector<int>{22});
     EXPECT_TRUE(dialogs.messages()[0].text.contains(QStringLiteral("folder.tvo")));
-    EXPECT_EQ(doc.Model().Walls()->SegmentCount(), 3);
+    EXPECT_EQ(doc.Edits().Model().Walls()->SegmentCount(), 3);
 }
 
 TEST_F(ProjectCommandsTest, SavingAddsTheExtensionAndWhatIsSavedOpensTheSame) {
-    TElementEx* e = doc.AddElement(doc.Model().ElementBase()->Elements->Items()[0], false, false);
+    TElementEx* e = doc.Edits().AddElement(doc.Edits().Model().ElementBase()->Elements->Items()[0], false, false);
     e->X = 700;
     e->Y = 300;
     const fs::path folder = dir / "data" / "tessavo";
@@ -365,7 +365,7 @@ TEST_F(ProjectCommandsTest, SavingAddsTheExtensionAndWhatIsSavedOpensTheSame) {
         dialogs.pickNextFile(c.chosen);
         EXPECT_TRUE(projects.onSaveAsLabelClick());
         EXPECT_TRUE(fs::is_regular_file(c.written));
-        EXPECT_FALSE(doc.Modified());
+        EXPECT_FALSE(doc.Edits().Modified());
         EXPECT_EQ(window.name, QFile::decodeName(c.written.stem().c_str()));
         ASSERT_EQ(dialogs.fileDialogs().size(), 1u);
         EXPECT_EQ(dialogs.fileDialogs()[0].directory, folder);
@@ -383,27 +383,27 @@ TEST_F(ProjectCommandsTest, SavingAddsTheExtensionAndWhatIsSavedOpensTheSame) {
 
     // Opened again into a fresh document: the same room and element.
     TObjectsManager again;
-    again.SetElementDatabase(std::make_unique<TElemBase>(nullptr));
-    again.Model().ElementBase()->DatabaseId = kDatabase;
+    again.Services().SetElementDatabase(std::make_unique<TElemBase>(nullptr));
+    again.Edits().Model().ElementBase()->DatabaseId = kDatabase;
     auto* basin = new TElement;
     basin->GetBaseData()->Id = 7;
     basin->GetBaseData()->Name = "Basin";
     basin->GetBaseData()->SyncCode = "B-1";
-    again.Model().ElementBase()->Elements->Add(basin);
+    again.Edits().Model().ElementBase()->Elements->Add(basin);
     RecordingProjectsWindow otherWindow;
     ProjectCommands reopen(again, otherWindow);
     ScriptedDialogs dialogs;
     dialogs.pickNextFile(dir / "kitchen.tvo");
     EXPECT_EQ(reopen.onOpenProjectLabelClick(), 1);
-    ASSERT_EQ(again.Model().Walls()->SegmentCount(), 3);
+    ASSERT_EQ(again.Edits().Model().Walls()->SegmentCount(), 3);
     for (int i = 0; i < 3; ++i) {
         for (auto point : {&TWallSegment::StartPoint, &TWallSegment::EndPoint}) {
-            const Point3& a = again.Model().Walls()->Segments[i]->*point;
-            const Point3& b = doc.Model().Walls()->Segments[i]->*point;
+            const Point3& a = again.Edits().Model().Walls()->Segments[i]->*point;
+            const Point3& b = doc.Edits().Model().Walls()->Segments[i]->*point;
             EXPECT_EQ(std::tie(a.x, a.y, a.z), std::tie(b.x, b.y, b.z));
         }
     }
-    auto* placed = dynamic_cast<TElementEx*>(again.Model().Elements()->Items().at(0));
+    auto* placed = dynamic_cast<TElementEx*>(again.Edits().Model().Elements()->Items().at(0));
     ASSERT_NE(placed, nullptr);
     EXPECT_FLOAT_EQ(placed->X, 700.0f);
     EXPECT_FLOAT_EQ(placed->Y, 300.0f);
@@ -418,7 +418,7 @@ TEST_F(ProjectCommandsTest, ASaveThatCannotWriteSaysSoAndKeepsTheOldFile) {
     dialogs.pickNextFile(dir / "blocked.tvo");
     EXPECT_FALSE(projects.onSaveAsLabelClick());
     EXPECT_EQ(TextNumbers(dialogs), std::vector<int>{19});
-    EXPECT_TRUE(doc.Modified());
+    EXPECT_TRUE(doc.Edits().Modified());
     EXPECT_EQ(window.name, QStringLiteral("triangle"));
     std::ifstream in(file, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old bytes");

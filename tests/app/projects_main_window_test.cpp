@@ -146,7 +146,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         const auto cell = hands.PointOn(hands.Segment(first)->Object3D, "SCIANA_PLYTKI");
         ASSERT_TRUE(cell);
         ASSERT_TRUE(hands.DropTile(decorRow, *cell));
-        ASSERT_EQ(Doc().Model().TileInserts()->Count(), 1);
+        ASSERT_EQ(Doc().Edits().Model().TileInserts()->Count(), 1);
         QTest::mouseClick(window->Tiles().WholeSurfaceButton(), Qt::LeftButton);
     }
     {
@@ -160,8 +160,8 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         Doc().ApplyTextureToWallZone(mesh, mesh->Layer(upper), sage->Id);
         TObjectsManagerTestAccess::Project(Doc()).Walls()->SetFloorTileAngle(0, 30.0f);
         View()->InvalidateAllObjects();
-        Doc().RebuildScene();
-        ASSERT_FALSE(Doc().Scene().Floor()->Layer(0)->GetTextureFileName().empty()) << "the scheme's floor finish";
+        Doc().SceneFollower().RebuildScene();
+        ASSERT_FALSE(Doc().SceneFollower().Scene().Floor()->Layer(0)->GetTextureFileName().empty()) << "the scheme's floor finish";
     }
     {
         SCOPED_TRACE("a turned bath, a washbasin, cupboards in colour variants");
@@ -200,10 +200,10 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         for (const Variant& v : variants) {
             SCOPED_TRACE(v.name);
             TElement* catalogue = nullptr;
-            for (TElement* e : Doc().GetElementDatabase()->Elements->Items())
+            for (TElement* e : Doc().Services().GetElementDatabase()->Elements->Items())
                 if (e->GetBaseData()->Name == v.name) catalogue = e;
             ASSERT_NE(catalogue, nullptr);
-            TElementEx* cupboard = Doc().AddElement(catalogue, false, false);
+            TElementEx* cupboard = Doc().Edits().AddElement(catalogue, false, false);
             ASSERT_NE(cupboard, nullptr);
             cupboard->X = basin->X + v.along;
             cupboard->Y = basin->Y;
@@ -212,12 +212,12 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
             cupboard->RebuildNeeded = 1;
         }
         View()->InvalidateAllObjects();
-        Doc().RebuildScene();
+        Doc().SceneFollower().RebuildScene();
     }
     TObjectsManagerTestAccess::Project(Doc()).RestoreReflectionFactor(kDefaultReflectionFactor);
     window->ProjectsAndViews().ReflectionUpAction()->trigger();
     window->ProjectsAndViews().ReflectionUpAction()->trigger();
-    Doc().DeselectAll();
+    Doc().Services().DeselectAll();
     // The cupboards' models and pictures came on the download module's worker.
     ASSERT_TRUE(WaitForArrivals());
     const contents::Fields saved = contents::Of(Doc());
@@ -229,7 +229,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
     ASSERT_TRUE(fs::is_regular_file(file));
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("łazienka"));
-    EXPECT_FALSE(Doc().Modified());
+    EXPECT_FALSE(Doc().Edits().Modified());
     {
         TFileStream in(file, TFileStream::Mode::OpenRead);
         std::unique_ptr<QImage> thumbnail = TObjectsManager::ReadProjectThumbnail(&in);
@@ -239,17 +239,17 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
     // Changes the next open must undo, so that a room left in place cannot pass for one read.
     auto forgetTheRoomsLook = [&] {
         TObjectsManagerTestAccess::Project(Doc()).RestoreReflectionFactor(kDefaultReflectionFactor);
-        Doc().Model().Walls()->Segments[static_cast<std::size_t>(first)]->LowerBandHeight = 1.0f;
+        Doc().Edits().Model().Walls()->Segments[static_cast<std::size_t>(first)]->LowerBandHeight = 1.0f;
         TObjectsManagerTestAccess::Project(Doc()).LastProjectLoad() = TProjectLoadReport();
         window->ProjectsAndViews().ShowProjectName(QStringLiteral("Project Name"));
     };
     auto expectTheSavedRoom = [&](const QString& name) {
         EXPECT_EQ(contents::Joined(contents::Differences(saved, contents::Of(Doc()))), "");
-        EXPECT_FALSE(Doc().LastProjectLoad().LostSomething()) << Doc().LastProjectLoad().LossText();
+        EXPECT_FALSE(Doc().Services().LastProjectLoad().LostSomething()) << Doc().Services().LastProjectLoad().LossText();
         EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), name);
         EXPECT_EQ(window->ProjectsAndViews().ProjectNameEditor()->text(), name) << "what the next save offers";
-        EXPECT_FALSE(Doc().Modified());
-        EXPECT_TRUE(Doc().Scene().Built());
+        EXPECT_FALSE(Doc().Edits().Modified());
+        EXPECT_TRUE(Doc().SceneFollower().Scene().Built());
     };
 
     {
@@ -272,7 +272,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         SetStartupProjectFile(*window, q(copy));
         window->onNewProjectExecute();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !window->ProjectsAndViews().StartupProjectPending() && Doc().LastProjectLoad().StoredElements > 0; }, 20000));
+            [&] { return !window->ProjectsAndViews().StartupProjectPending() && Doc().Services().LastProjectLoad().StoredElements > 0; }, 20000));
         ASSERT_TRUE(WaitForEditing(*window));
         EXPECT_TRUE(script.messages().empty());
         expectTheSavedRoom(QStringLiteral("kuchnia_dół"));
@@ -284,7 +284,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
 TEST_F(ProjectsInTheProgram, EveryOpenResult) {
     ScriptedDialogs dialogs;
     ASSERT_TRUE(StartEditing());
-    const TWalls* walls = Doc().Model().Walls();
+    const TWalls* walls = Doc().Edits().Model().Walls();
     ASSERT_NE(walls, nullptr);
     dialogs.pickNextFile(folders / "room");
     QTest::mouseClick(window->ProjectsAndViews().SaveButton(), Qt::LeftButton);
@@ -340,8 +340,8 @@ TEST_F(ProjectsInTheProgram, EveryOpenResult) {
             EXPECT_EQ(script.messages().back().text,
                       _TLUM.GetText(22) + QStringLiteral(".\n") + q(*c.file) + QStringLiteral(": ") + c.second);
         }
-        EXPECT_EQ(Doc().Model().Walls(), walls);
-        EXPECT_TRUE(Doc().Modified());
+        EXPECT_EQ(Doc().Edits().Model().Walls(), walls);
+        EXPECT_TRUE(Doc().Edits().Modified());
         EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("room"));
         EXPECT_TRUE(window->EditingActive);
     }
@@ -352,7 +352,7 @@ TEST_F(ProjectsInTheProgram, EveryOpenResult) {
     QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitForOpen(*window));
     EXPECT_TRUE(script.fileDialogs().empty());
-    EXPECT_TRUE(Doc().Modified());
+    EXPECT_TRUE(Doc().Edits().Modified());
 }
 
 TEST_F(ProjectsInTheProgram, TheProjectNameBox) {
@@ -445,12 +445,12 @@ TEST_F(ProjectsInTheProgram, TheViewBandTopSideThreeDPersonAndWalk) {
     // F5 and F6, collision control.
     TObjectsManagerTestAccess::Project(Doc()).RestoreReflectionFactor(kDefaultReflectionFactor);
     window->ProjectsAndViews().ReflectionUpAction()->trigger();
-    EXPECT_FLOAT_EQ(Doc().Model().ReflectionFactor(), 0.87f);
+    EXPECT_FLOAT_EQ(Doc().Edits().Model().ReflectionFactor(), 0.87f);
     QTest::mouseClick(window->ProjectsAndViews().CollisionButton(), Qt::LeftButton);
-    EXPECT_FALSE(Doc().Placement().CollisionMode());
+    EXPECT_FALSE(Doc().Services().Placement().CollisionMode());
     EXPECT_EQ(window->ProjectsAndViews().CollisionButton()->iconName(), QStringLiteral("collision-off"));
     QTest::mouseClick(window->ProjectsAndViews().CollisionButton(), Qt::LeftButton);
-    EXPECT_TRUE(Doc().Placement().CollisionMode());
+    EXPECT_TRUE(Doc().Services().Placement().CollisionMode());
 
     // The lighting tab on this machine: the photo renderer's answer decides.
     window->ProjectsAndViews().SetPhotoRenderSupported(false);

@@ -82,7 +82,7 @@ protected:
         const Point3 zone[4] = {doctest::P(1000, 1000), doctest::P(2000, 1000), doctest::P(2000, 2000),
                                 doctest::P(1000, 2000)};
         for (int i = 0; i < 4; ++i) TObjectsManagerTestAccess::Project(*doc).Walls()->AddSegment(zone[i], zone[(i + 1) % 4], 1, 0, 2600, 2);
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         Tile("Sand")->countingMethod = 1;
         LayOnFloor(0, Tile("White"));
         LayOnFloor(1, Tile("Sand"));
@@ -111,7 +111,7 @@ protected:
         ash.Name = "Ash";
         ash.Price = "on request";
         base->ColourSchemes->Add(ash);
-        doc->SetElementDatabase(std::move(base));
+        doc->Services().SetElementDatabase(std::move(base));
     }
     TElementEx* Furnish(const char* name, const char* group, float price, double x, int cupboardType = -1,
                         int scheme = -1) {
@@ -140,8 +140,8 @@ TEST_F(ReportCommands, TheReportListsElementsTilesAndTexturesWithTheirTotals) {
     Furnish("cab", "8", 99.0f, 3400, 8, 6);  // "Ash" is "on request": no price
     Furnish("Lamp", "x", 40.0f, 3700);       // no category
     TTeksturaElementu* marble = TextureFile("marble.jpg", qRgb(230, 230, 220));
-    doc->Model().Walls()->WallTextures->Add(marble, 0, "SCIANA_GORA");
-    doc->RebuildScene();
+    doc->Edits().Model().Walls()->WallTextures->Add(marble, 0, "SCIANA_GORA");
+    doc->SceneFollower().RebuildScene();
     Show(Mesh(2), ZoneIndex(2, "SCIANA_GORA"), marble);
 
     const tessavo::app::ReportContent content = tessavo::app::BuildReportContent(*doc);
@@ -189,8 +189,8 @@ TEST_F(ReportCommands, TheReportListsElementsTilesAndTexturesWithTheirTotals) {
     // Outside the designer every element stands at the top of the tree.
     ASSERT_EQ(content.model.tree.size(), 8u);
     for (std::size_t i = 0; i < content.model.tree.size(); ++i) {
-        auto* placed = static_cast<TElementEx*>(doc->Model().Elements()->GetAt(static_cast<unsigned>(i)));
-        EXPECT_EQ(content.model.tree[i].element, doc->ElementId(placed)) << "in list order";
+        auto* placed = static_cast<TElementEx*>(doc->Edits().Model().Elements()->GetAt(static_cast<unsigned>(i)));
+        EXPECT_EQ(content.model.tree[i].element, doc->Services().ElementId(placed)) << "in list order";
         EXPECT_TRUE(content.model.tree[i].children.empty());
     }
     EXPECT_EQ(std::count_if(content.model.tree.begin(), content.model.tree.end(),
@@ -201,7 +201,7 @@ TEST_F(ReportCommands, TheReportListsElementsTilesAndTexturesWithTheirTotals) {
 
 TEST_F(ReportCommands, AnEmptyProjectGivesEmptyListsAndTotals) {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     const tessavo::app::ReportContent content = tessavo::app::BuildReportContent(*doc);
     EXPECT_TRUE(content.model.elementRows.empty());
     EXPECT_TRUE(content.model.tileRows.empty());
@@ -213,8 +213,8 @@ TEST_F(ReportCommands, AnEmptyProjectGivesEmptyListsAndTotals) {
 TEST_F(ReportCommands, TheCaptureKeepsTheBottomLeftOfTheViewInWholeEights) {
     TiledRoom();
     TElementEx* tub = Furnish("Tub", "7", 1.0f, 2000);
-    doc->RebuildScene();
-    doc->SetSelected(tub);
+    doc->SceneFollower().RebuildScene();
+    doc->Services().SetSelected(tub);
     // The view as shown (a report's picture frames the room first).
     const QImage shot = tessavo::app::CaptureViewBitmap(*doc, 1.0f, false);
     ASSERT_FALSE(shot.isNull());

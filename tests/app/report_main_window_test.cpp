@@ -78,7 +78,7 @@ protected:
     TMyOpenGL* View() { return window->GetRenderer(); }
     TMainFormReport& Report() { return window->Report(); }
     tessavo::app::TilesCommands& Tiles() { return window->Tiles().Commands(); }
-    TWallSegment* Wall(int i) { return Doc().Model().Walls()->Segments[static_cast<std::size_t>(i)]; }
+    TWallSegment* Wall(int i) { return Doc().Edits().Model().Walls()->Segments[static_cast<std::size_t>(i)]; }
 
     // The camera in the room's middle looking at wall 0 and a little down:
     // the wall's bands and the floor are in view.
@@ -149,13 +149,13 @@ protected:
 
         session::Hands(*window).LookDown();
         Point3 low, high;
-        Doc().Model().Walls()->GetBoundingBox3D(low, high);
+        Doc().Edits().Model().Walls()->GetBoundingBox3D(low, high);
 
         const TWallSegment* w = Wall(2);
         const double mx = (w->StartPoint.x + w->EndPoint.x) / 2, my = (w->StartPoint.y + w->EndPoint.y) / 2;
         const double cx = (low.x + high.x) / 2, cy = (low.y + high.y) / 2, len = std::hypot(cx - mx, cy - my);
         const Punkt spot(-(mx + (cx - mx) / len * 400.0) / 1000.0, (my + (cy - my) / len * 400.0) / 1000.0, 0.0);
-        const placement::TViewFrame f = Doc().Placement().CurrentViewFrame();
+        const placement::TViewFrame f = Doc().Services().Placement().CurrentViewFrame();
         double wx = 0, wy = 0, wz = 0;
         if (!placement::Project(spot, f.modelview, f, wx, wy, wz)) return nullptr;
         const QPoint at(static_cast<int>(std::lround(wx / f.pixelRatio)),
@@ -166,7 +166,7 @@ protected:
         if (!list->dragMayBegin(list->tagAt(bath))) return nullptr;
         const bool taken = Drop(list, bath, at, "application/x-tessavo-element");
         emit list->dragEnded();
-        return taken && Doc().Model().Elements()->Count() == 1 ? dynamic_cast<TElementEx*>(Doc().Model().Elements()->GetAt(0u)) : nullptr;
+        return taken && Doc().Edits().Model().Elements()->Count() == 1 ? dynamic_cast<TElementEx*>(Doc().Edits().Model().Elements()->GetAt(0u)) : nullptr;
     }
     // The furnished, tiled room, seen from inside towards wall 0.
     bool FurnishAndTile() {
@@ -176,8 +176,8 @@ protected:
         wallTile = LayTile([](const TTile* t) { return t->type == 2 || t->type == 4; }, Wall(0)->Object3D,
                            "SCIANA_PLYTKI");
         floorTile = LayTile([&](const TTile* t) { return t != wallTile && (t->type == 1 || t->type == 4); },
-                            Doc().Scene().Floor(),
-                            Doc().Scene().Floor()->Layer(0)->GetName());
+                            Doc().SceneFollower().Scene().Floor(),
+                            Doc().SceneFollower().Scene().Floor()->Layer(0)->GetName());
         window->RepaintView();
         return wallTile && floorTile;
     }
@@ -326,7 +326,7 @@ TEST_F(ReportMainWindowTest, SnapshotsTakenInTheSnapshotWindowBecomeAPdfReport) 
     Report().OpenWrittenPdf = false;
     // Nothing selected from the start, as after any capture: the view draws
     // the floor differently while an element is selected.
-    Doc().DeselectAll();
+    Doc().Services().DeselectAll();
     window->RepaintView();
 
     QTest::mouseClick(window->Report().PdfButton(), Qt::LeftButton);
@@ -477,17 +477,17 @@ TEST_F(ReportMainWindowTest, InTheDesignerTheReportIsTheCupboardPanelThatPrintsT
             if (e && e->GetBaseData()->Name == name) element = e;
         ASSERT_NE(element, nullptr) << name;
         element->GetModel();
-        Doc().CreateTemporaryElement(element);
+        Doc().Services().CreateTemporaryElement(element);
         const placement::TViewFrame f = placement::FrameOf(*View());
         double wx = 0, wy = 0, wz = 0;
         ASSERT_TRUE(placement::Project(Punkt(0.3, y, 0.0), f.modelview, f, wx, wy, wz));
-        ASSERT_TRUE(Doc().Placement().MoveElementToScreenPoint(Doc().DraggedElement(), static_cast<int>(wx / f.pixelRatio),
+        ASSERT_TRUE(Doc().Services().Placement().MoveElementToScreenPoint(Doc().Services().DraggedElement(), static_cast<int>(wx / f.pixelRatio),
                                                    static_cast<int>((f.viewport[3] - wy) / f.pixelRatio), false));
-        ASSERT_NE(Doc().AddElement(element, true, true), nullptr);
+        ASSERT_NE(Doc().Edits().AddElement(element, true, true), nullptr);
         Doc().ComputeCupboardRelations();
         names.push_back(name);
     }
-    Doc().DeselectAll();
+    Doc().Services().DeselectAll();
     window->RepaintView();
 
     int printed = 0;

@@ -89,7 +89,7 @@ protected:
         const double dx = (l.bx - l.ax) / l.Length(), dy = (l.by - l.ay) / l.Length();
         return session::PlanToScene(l.MidX() + dx * along + l.nx * in, l.MidY() + dy * along + l.ny * in, z);
     }
-    int Placed() const { return hands->Doc().Model().Elements()->Count(); }
+    int Placed() const { return hands->Doc().Edits().Model().Elements()->Count(); }
 
     ScopedEnv data_;
     TessavoProgram program;

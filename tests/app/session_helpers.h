@@ -63,14 +63,14 @@ public:
     TMyOpenGL* View() const { return w.GetRenderer(); }
     tessavo::app::TilesCommands& Tiles() const { return w.Tiles().Commands(); }
     tessavo::app::ElementsCommands& Elements() const { return w.Elements().Commands(); }
-    const TTileObject3DLayerManager* Register() const { return Doc().Model().LayerTiles(); }
-    TWallSegment* Segment(int i) const { return Doc().Model().Walls()->Segments[static_cast<std::size_t>(i)]; }
+    const TTileObject3DLayerManager* Register() const { return Doc().Edits().Model().LayerTiles(); }
+    TWallSegment* Segment(int i) const { return Doc().Edits().Model().Walls()->Segments[static_cast<std::size_t>(i)]; }
 
     // The room's walls (the pieces of a divided wall each on their own), in
     // document order, with the side of the room worked out from the outline.
     std::vector<int> RoomWalls() const {
         std::vector<int> out;
-        for (int i = 0; i < Doc().Model().Walls()->SegmentCount(); ++i)
+        for (int i = 0; i < Doc().Edits().Model().Walls()->SegmentCount(); ++i)
             if (Segment(i)->GroupId == 0) out.push_back(i);
         return out;
     }
@@ -106,7 +106,7 @@ public:
     // Straight down on the whole room (orthographic).
     void LookDown() {
         Point3 low, high;
-        Doc().Model().Walls()->GetBoundingBox3D(low, high);
+        Doc().Edits().Model().Walls()->GetBoundingBox3D(low, high);
         Kamera& k = View()->GetCamera();
         k.SetEye(PlanToScene((low.x + high.x) / 2, (low.y + high.y) / 2, 20.0));
         k.SetDirection(Punkt(0, 0, -1));
@@ -118,7 +118,7 @@ public:
     // From high in the corner nearest the plan point (lx, ly) towards the room's middle.
     void LookFromAbove(double lx, double ly) {
         Point3 low, high;
-        Doc().Model().Walls()->GetBoundingBox3D(low, high);
+        Doc().Edits().Model().Walls()->GetBoundingBox3D(low, high);
         const double cx = (low.x + high.x) / 2, cy = (low.y + high.y) / 2;
         const Punkt eye = PlanToScene(lx, ly, 2.4);
         Aim(eye, PlanToScene(cx, cy, 0.4), 75.0);
@@ -171,7 +171,7 @@ public:
     }
     // The view pixel (logical) over a scene point; nullopt behind the eye.
     std::optional<QPoint> PixelOf(const Punkt& p) const {
-        const placement::TViewFrame f = Doc().Placement().CurrentViewFrame();
+        const placement::TViewFrame f = Doc().Services().Placement().CurrentViewFrame();
         double wx = 0, wy = 0, wz = 0;
         if (!placement::Project(p, f.modelview, f, wx, wy, wz)) return std::nullopt;
         return QPoint(static_cast<int>(std::lround(wx / f.pixelRatio)),
@@ -275,15 +275,15 @@ public:
         emit list->dragEnded();
         return taken;
     }
-    TElementEx* Placed(int i) const { return dynamic_cast<TElementEx*>(Doc().Model().Elements()->GetAt(static_cast<unsigned>(i))); }
+    TElementEx* Placed(int i) const { return dynamic_cast<TElementEx*>(Doc().Edits().Model().Elements()->GetAt(static_cast<unsigned>(i))); }
     TElementEx* PlacedNamed(const std::string& name) const {
-        for (int i = 0; i < Doc().Model().Elements()->Count(); ++i)
+        for (int i = 0; i < Doc().Edits().Model().Elements()->Count(); ++i)
             if (Placed(i) && Placed(i)->GetBaseData()->Name == name) return Placed(i);
         return nullptr;
     }
     // The element's middle in plan millimetres.
     std::pair<double, double> PlanOf(TElementEx* e) const {
-        const Punkt p = Doc().PlanToWorldPoint(e->X, e->Y);
+        const Punkt p = Doc().SceneFollower().PlanToWorldPoint(e->X, e->Y);
         return {-p.x * 1000.0, p.y * 1000.0};
     }
 
@@ -300,23 +300,23 @@ inline std::vector<std::string> Inventory(const Hands& h) {
         out.push_back(s.str());
     };
     TObjectsManager& doc = h.Doc();
-    for (int i = 0; i < doc.Model().Walls()->SegmentCount(); ++i) {
+    for (int i = 0; i < doc.Edits().Model().Walls()->SegmentCount(); ++i) {
         const TWallSegment* s = h.Segment(i);
         line("wall ", i, " group ", s->GroupId, " (", s->StartPoint.x, ",", s->StartPoint.y, ")-(", s->EndPoint.x, ",",
              s->EndPoint.y, ") height ", s->Height, " lower band ", s->LowerBandHeight);
         for (const char* zone : {"SCIANA_PLYTKI", "SCIANA_DECOR", "SCIANA_KOLOR"})
             line("wall ", i, " ", zone, ": ", h.BoundTile(i, zone));
     }
-    for (int k = 0; k < doc.Scene().Floor()->LayerCount(); ++k) {
-        const TTileAndTextureParameters* bound = doc.GetFloorLayerTile(k);
+    for (int k = 0; k < doc.SceneFollower().Scene().Floor()->LayerCount(); ++k) {
+        const TTileAndTextureParameters* bound = doc.Services().GetFloorLayerTile(k);
         line("floor ", k, ": ", bound && bound->Tile ? bound->Tile->name : std::string());
     }
-    const TTileLayer3DList* inserts = doc.Model().TileInserts();
+    const TTileLayer3DList* inserts = doc.Edits().Model().TileInserts();
     for (int i = 0; i < inserts->Count(); ++i) {
         const TTileLayer3DListIdData* d = inserts->IdData(i);
         line("insert ", d->ZoneName, " row ", d->Row, " column ", d->Column, " ", d->TileWidth, "x", d->TileHeight);
     }
-    for (int i = 0; i < doc.Model().Elements()->Count(); ++i) {
+    for (int i = 0; i < doc.Edits().Model().Elements()->Count(); ++i) {
         TElementEx* e = h.Placed(i);
         if (!e) continue;
         line("element ", e->GetBaseData()->Name, " at ", std::lround(e->X), ",", std::lround(e->Y), " elevation ",

@@ -35,7 +35,7 @@ TEST_F(TilesDrop, DragOverTakesWallsAndTheFloorAndSingleTilesOnlyOnBandsWithAGri
     Drag(Tile("Decor"));
     const auto bottom = PixelOf(Mesh(0), "SCIANA_PLYTKI");
     const auto top = PixelOf(Mesh(0), "SCIANA_KOLOR");
-    const auto floor = PixelOf(doc->Scene().Floor(), "PODLOGA0");
+    const auto floor = PixelOf(doc->SceneFollower().Scene().Floor(), "PODLOGA0");
     ASSERT_TRUE(bottom && top && floor);
     Wall(0)->BandTileAngles[0] = 45.0f;  // the bottom band laid at 45: no grid
 
@@ -69,7 +69,7 @@ TEST_F(TilesDrop, AWallZoneTakesTheTileWithItsKeyAndShowsIt) {
     ASSERT_TRUE(p);
     tiles->SetBandTileAngles(90.0f, 0.0f, 0.0f);
     Drag(Tile("Blue"));
-    doc->ClearModified();
+    doc->Edits().ClearModified();
 
     tiles->TileDragDrop(p->x(), p->y(), false);
 
@@ -83,7 +83,7 @@ TEST_F(TilesDrop, AWallZoneTakesTheTileWithItsKeyAndShowsIt) {
     EXPECT_EQ(bound->TextureParameters->GroutColour, 0xFFFFFF);
     EXPECT_EQ(Wall(0)->BandTileAngles[0], 90.0f) << "the band takes the angle of the last layout";
     EXPECT_EQ(Register()->GetLayerTileAndTexture(Wall(0), "SCIANA_DECOR"), nullptr);
-    EXPECT_TRUE(doc->Modified());
+    EXPECT_TRUE(doc->Edits().Modified());
     EXPECT_EQ(window.selectedTileTag, -1) << "the list's selection is cleared";
 
     // The frame shows the tile where it was dropped, and not above the band.
@@ -96,26 +96,26 @@ TEST_F(TilesDrop, AWallZoneTakesTheTileWithItsKeyAndShowsIt) {
 
 TEST_F(TilesDrop, AFloorZoneKeepsTheAngleItsTilesWereTurnedTo) {
     Room();
-    const auto p = PixelOf(doc->Scene().Floor(), "PODLOGA0");
+    const auto p = PixelOf(doc->SceneFollower().Scene().Floor(), "PODLOGA0");
     ASSERT_TRUE(p);
     Drag(Tile("Sand"));
     tiles->TileDragDrop(p->x(), p->y(), false);
-    ASSERT_EQ(doc->GetFloorLayerTile(0)->Tile, Tile("Sand"));
+    ASSERT_EQ(doc->Services().GetFloorLayerTile(0)->Tile, Tile("Sand"));
 
     // The rotation buttons turn the selected zone's tiles.
-    Select(doc->Scene().Floor(), 0);
-    doc->ClearModified();
+    Select(doc->SceneFollower().Scene().Floor(), 0);
+    doc->Edits().ClearModified();
     tiles->onTileAngleChange(45.0f);
-    EXPECT_EQ(doc->Model().Walls()->GetFloorTileAngle(0), 45.0f);
-    EXPECT_TRUE(doc->Modified());
+    EXPECT_EQ(doc->Edits().Model().Walls()->GetFloorTileAngle(0), 45.0f);
+    EXPECT_TRUE(doc->Edits().Modified());
 
     // Another tile laid there stays turned, and the buttons show the angle.
     Drag(Tile("White"));
     tiles->TileDragDrop(p->x(), p->y(), false);
-    EXPECT_EQ(doc->GetFloorLayerTile(0)->Tile, Tile("White"));
-    EXPECT_EQ(doc->Model().Walls()->GetFloorTileAngle(0), 45.0f);
-    EXPECT_EQ(doc->GetFloorLayerTile(0)->TextureParameters->Angle, 0) << "the texture is not turned, its mapping is";
-    tiles->OnSceneSelectionChanged(TSurfaceRef::OnFloor(doc->Scene().Floor()->Layer(0)->GetName()));
+    EXPECT_EQ(doc->Services().GetFloorLayerTile(0)->Tile, Tile("White"));
+    EXPECT_EQ(doc->Edits().Model().Walls()->GetFloorTileAngle(0), 45.0f);
+    EXPECT_EQ(doc->Services().GetFloorLayerTile(0)->TextureParameters->Angle, 0) << "the texture is not turned, its mapping is";
+    tiles->OnSceneSelectionChanged(TSurfaceRef::OnFloor(doc->SceneFollower().Scene().Floor()->Layer(0)->GetName()));
     EXPECT_TRUE(window.angleButtons);
     EXPECT_EQ(window.angleShown, 45);
 }
@@ -135,7 +135,7 @@ TEST_F(TilesDrop, ASingleTileGoesIntoTheCellUnderThePointAndComesOutAgain) {
     EXPECT_EQ(Inserts()->Count(), 0);
 
     // A tile of the zone's size fills the cell it goes into.
-    doc->ClearModified();
+    doc->Edits().ClearModified();
     Drag(Tile("Sand"));
     tiles->TileDragDrop(p->x(), p->y(), false);
     TTileObject3DLayer* insert = OnlyInsert();
@@ -148,15 +148,15 @@ TEST_F(TilesDrop, ASingleTileGoesIntoTheCellUnderThePointAndComesOutAgain) {
     const QRect box = BoxOf(PixelsOf(Mesh(0), insert->GetName()));
     EXPECT_TRUE(box.adjusted(-2, -2, 2, 2).contains(*p)) << p->x() << "," << p->y();
     const QPoint q = box.center();
-    EXPECT_TRUE(doc->Modified()) << "an inserted tile is a change of the project";
+    EXPECT_TRUE(doc->Edits().Modified()) << "an inserted tile is a change of the project";
 
     // The zone's own tile dropped on it takes it out.
-    doc->ClearModified();
+    doc->Edits().ClearModified();
     Drag(Tile("White"));
     tiles->TileDragDrop(q.x(), q.y(), false);
     EXPECT_EQ(Inserts()->Count(), 0);
     EXPECT_EQ(LayerAt(q), "SCIANA_PLYTKI");
-    EXPECT_TRUE(doc->Modified());
+    EXPECT_TRUE(doc->Edits().Modified());
 
     // Delete with the decorative tile selected does the same; with the zone selected nothing.
     Drag(Tile("Sand"));
@@ -166,11 +166,11 @@ TEST_F(TilesDrop, ASingleTileGoesIntoTheCellUnderThePointAndComesOutAgain) {
     EXPECT_FALSE(tiles->SelectedTile3DLayerDelete1Execute());
     EXPECT_EQ(Inserts()->Count(), 1);
     Select(Mesh(0), IndexOnMesh(0, OnlyInsert()));
-    doc->ClearModified();
+    doc->Edits().ClearModified();
     EXPECT_TRUE(tiles->SelectedTile3DLayerDelete1Execute());
     EXPECT_EQ(Inserts()->Count(), 0);
     EXPECT_EQ(View()->State().SelectedFace(), -1);
-    EXPECT_TRUE(doc->Modified());
+    EXPECT_TRUE(doc->Edits().Modified());
 }
 
 TEST_F(TilesDrop, ADecorativeTileOfAnotherSizeTakesALayerOfItsOwnInTheSameCell) {
@@ -236,9 +236,9 @@ TEST_F(TilesDrop, TheDatabaseVersionSwitchAsksAndTurnsOnlyOnYes) {
     dialogs.answerNext(tessavo::ui::MessageAnswer::No);
     dialogs.answerNext(tessavo::ui::MessageAnswer::Yes);
     tiles->IgnoreProjectDBVersion1Execute();
-    EXPECT_FALSE(doc->Model().AcceptDatabaseMismatch());
+    EXPECT_FALSE(doc->Edits().Model().AcceptDatabaseMismatch());
     tiles->IgnoreProjectDBVersion1Execute();
-    EXPECT_TRUE(doc->Model().AcceptDatabaseMismatch());
+    EXPECT_TRUE(doc->Edits().Model().AcceptDatabaseMismatch());
     ASSERT_EQ(dialogs.messages().size(), 2u);
     EXPECT_EQ(dialogs.messages()[0].text,
               "Ignore the database version while opening projects = 0; Would you like to change it?");

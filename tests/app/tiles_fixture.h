@@ -137,7 +137,7 @@ protected:
     // floor below, a frame drawn.
     void Room() {
         BuildRoom();
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         Kamera& camera = View()->GetCamera();
         camera.SetEye(Punkt(-2.0, 2.8, 1.5));
         Punkt d(0.0, -1.0, -0.45);
@@ -189,7 +189,7 @@ protected:
         View()->State().Select(mesh, face);
     }
 
-    const TTileObject3DLayerManager* Register() const { return doc->Model().LayerTiles(); }
+    const TTileObject3DLayerManager* Register() const { return doc->Edits().Model().LayerTiles(); }
 
     RecordingTilesWindow window;
     std::unique_ptr<tessavo::app::TilesCommands> tiles;

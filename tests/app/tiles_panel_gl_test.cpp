@@ -19,7 +19,7 @@ protected:
     // Paints for every zone and one for the bottom zone only, a paint for the
     // top zone, and a floor material.
     void Paints() {
-        TTeksturyObiektu* wall = doc->Model().Walls()->WallTextures.get();
+        TTeksturyObiektu* wall = doc->Edits().Model().Walls()->WallTextures.get();
         wall->Add(TextureFile("Sky.jpg", qRgb(120, 160, 220)), 0, "*");
         wall->Add(TextureFile("Apricot.jpg", qRgb(240, 180, 120)), 0, "SCIANA_PLYTKI");
         wall->Add(TextureFile("Olive.jpg", qRgb(120, 130, 60)), 0, "SCIANA_KOLOR");
@@ -54,7 +54,7 @@ protected:
         variant("Ash.jpg", "wood", "*");
         variant("Steel.jpg", "", "BODY");
         TElementEx* e = Place(c, 2000.0, 600.0);
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         View()->Render(true, false);
         return e;
     }
@@ -81,7 +81,7 @@ TEST_F(TilesPanel, AWallZoneOffersItsPaintsAndTheLayoutCommand) {
 
     // A second selection while the previews load changes nothing in the panel.
     const int floorLayer = 0;
-    tiles->OnSceneSelectionChanged(TSurfaceRef::OnFloor(doc->Scene().Floor()->Layer(floorLayer)->GetName()));
+    tiles->OnSceneSelectionChanged(TSurfaceRef::OnFloor(doc->SceneFollower().Scene().Floor()->Layer(floorLayer)->GetName()));
     EXPECT_EQ(window.coloursTabText, 274);
     EXPECT_EQ(window.workersStarted.size(), 1u);
 
@@ -103,11 +103,11 @@ TEST_F(TilesPanel, AWallZoneOffersItsPaintsAndTheLayoutCommand) {
 TEST_F(TilesPanel, AWallClickedAsAWholeOffersEveryPaintOfTheWallsOnce) {
     Room();
     Paints();
-    TTeksturyObiektu* listed = doc->Model().Walls()->WallTextures.get();
+    TTeksturyObiektu* listed = doc->Edits().Model().Walls()->WallTextures.get();
     listed->Add(listed->GetAt(2)->Texture, 0, "SCIANA_GORA");  // Olive again, for another zone
     auto clickWall = [&](int wall) {
         Select(Mesh(wall), -1);
-        const TSurfaceRef whole = doc->SelectedSurface();
+        const TSurfaceRef whole = doc->Services().SelectedSurface();
         ASSERT_TRUE(whole.IsWall() && !whole.HasLayer());
         tiles->OnSceneSelectionChanged(whole);  // the view's own report of the selection
         tiles->SelectSurfaceForFinishing(whole);
@@ -138,7 +138,7 @@ TEST_F(TilesPanel, AWallClickedAsAWholeOffersEveryPaintOfTheWallsOnce) {
     // An element's variants loading: the click waits for them, then the walls' finishes come.
     TElementEx* cabinet = Cabinet();
     TObject3D* model = cabinet->Object3D;
-    const TSurfaceRef front = TSurfaceRef::OnElement(doc->ElementId(cabinet), "FRONT");
+    const TSurfaceRef front = TSurfaceRef::OnElement(doc->Services().ElementId(cabinet), "FRONT");
     Select(model, model->FindLayerByName("FRONT"));
     tiles->OnSceneSelectionChanged(front);
     ASSERT_EQ(window.workersStarted.size(), 2u);
@@ -165,8 +165,8 @@ TEST_F(TilesPanel, AWallClickedAsAWholeOffersEveryPaintOfTheWallsOnce) {
 TEST_F(TilesPanel, AFloorZoneOffersMaterialsAndTheLayoutCommandOnlyWhenTiled) {
     Room();
     Paints();
-    Select(doc->Scene().Floor(), 0);
-    tiles->OnSceneSelectionChanged(TSurfaceRef::OnFloor(doc->Scene().Floor()->Layer(0)->GetName()));
+    Select(doc->SceneFollower().Scene().Floor(), 0);
+    tiles->OnSceneSelectionChanged(TSurfaceRef::OnFloor(doc->SceneFollower().Scene().Floor()->Layer(0)->GetName()));
     EXPECT_EQ(Offered(), (std::vector<QString>{"Oak.jpg"}));
     EXPECT_EQ(window.coloursTabText, 275);
     EXPECT_TRUE(window.tilesTabEnabled);
@@ -176,7 +176,7 @@ TEST_F(TilesPanel, AFloorZoneOffersMaterialsAndTheLayoutCommandOnlyWhenTiled) {
     FinishLoad();
 
     LayOnFloor(0, Tile("Sand"));
-    Select(doc->Scene().Floor(), 0);
+    Select(doc->SceneFollower().Scene().Floor(), 0);
     tiles->UpdateTileSettingsCommand();
     EXPECT_TRUE(window.tileSettings);
 
@@ -195,7 +195,7 @@ TEST_F(TilesPanel, AnElementLayerOffersTheVariantsOfTheCategoryThatSortsFirst) {
     TObject3D* model = cabinet->Object3D;
     ASSERT_NE(model, nullptr);
     const int front = model->FindLayerByName("FRONT");
-    tiles->OnSceneSelectionChanged(TSurfaceRef::OnElement(doc->ElementId(doc->FindElementByObject3D(model)), model->Layer(front)->GetName()));
+    tiles->OnSceneSelectionChanged(TSurfaceRef::OnElement(doc->Services().ElementId(doc->FindElementByObject3D(model)), model->Layer(front)->GetName()));
     // "Lacquer" and "Wood"/"wood" (one category, letter case aside): "Lacquer" first.
     EXPECT_EQ(Offered(), (std::vector<QString>{"Gloss white.jpg"}));
     EXPECT_EQ(window.coloursTabText, 276);
@@ -240,11 +240,11 @@ TEST_F(TilesPanel, APaintDroppedOnATiledZoneReplacesItsTilesAndDecorativeTiles) 
     // that zone by name.
     window.selectedColourTag = ColourTag("Sky.jpg");
     EXPECT_TRUE(tiles->TeksturaDragOver(p->x(), p->y()));
-    doc->ClearModified();
+    doc->Edits().ClearModified();
     tiles->TeksturaDragDrop(p->x(), p->y(), false);
     EXPECT_EQ(Register()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI")->Tile, Tile("White"));
     EXPECT_EQ(Inserts()->Count(), 1);
-    EXPECT_FALSE(doc->Modified());
+    EXPECT_FALSE(doc->Edits().Modified());
     EXPECT_EQ(window.selectedColourTag, -1);
 
     window.selectedColourTag = ColourTag("Apricot.jpg");
@@ -254,18 +254,18 @@ TEST_F(TilesPanel, APaintDroppedOnATiledZoneReplacesItsTilesAndDecorativeTiles) 
     ASSERT_NE(Wall(0)->TextureSlots[0], nullptr);
     EXPECT_EQ(Wall(0)->TextureSlots[0]->Texture->Name, "Apricot.jpg");
     EXPECT_EQ(ShownFile(Zone(0, "SCIANA_PLYTKI")), "Apricot.jpg");
-    EXPECT_TRUE(doc->Modified());
+    EXPECT_TRUE(doc->Edits().Modified());
 }
 
 TEST_F(TilesPanel, AColourVariantGoesOnlyOntoItsLayerAndWithShiftOntoEveryElement) {
     Room();
     TElementEx* left = Cabinet();
     TElementEx* right = Place(left->GetCatalogueElement(), 3000.0, 600.0);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     View()->Render(true, false);
     TObject3D* model = left->Object3D;
     const int front = model->FindLayerByName("FRONT");
-    tiles->OnSceneSelectionChanged(TSurfaceRef::OnElement(doc->ElementId(doc->FindElementByObject3D(model)), model->Layer(front)->GetName()));
+    tiles->OnSceneSelectionChanged(TSurfaceRef::OnElement(doc->Services().ElementId(doc->FindElementByObject3D(model)), model->Layer(front)->GetName()));
     FinishLoad();
     window.selectedColourTag = ColourTag("Gloss white.jpg");
     ASSERT_GE(window.selectedColourTag, 0);
@@ -277,10 +277,10 @@ TEST_F(TilesPanel, AColourVariantGoesOnlyOntoItsLayerAndWithShiftOntoEveryElemen
     EXPECT_FALSE(tiles->TeksturaDragOver(onBody->x(), onBody->y())) << "a variant of another layer";
 
     // On one element alone it is a change of the project all the same.
-    doc->ClearModified();
+    doc->Edits().ClearModified();
     tiles->TeksturaDragDrop(onFront->x(), onFront->y(), false);
     EXPECT_EQ(ShownFile(left->Object3D->Layer(left->Object3D->FindLayerByName("FRONT"))), "Gloss white.jpg");
-    EXPECT_TRUE(doc->Modified());
+    EXPECT_TRUE(doc->Edits().Modified());
 
     window.selectedColourTag = ColourTag("Gloss white.jpg");
     tiles->TeksturaDragDrop(onFront->x(), onFront->y(), true);
@@ -294,10 +294,10 @@ TEST_F(TilesPanel, ThePickerColoursElementLayersOnly) {
     TElementEx* cabinet = Cabinet();
     // With a wall selected the picker says what to select, and the wall stays.
     Select(Mesh(0), ZoneIndex(0, "SCIANA_PLYTKI"));
-    doc->ClearModified();
+    doc->Edits().ClearModified();
     tiles->ColorQuad1Change(0xFF0000);
     EXPECT_EQ(window.pickerMessage, "Select the object layer");
-    EXPECT_FALSE(doc->Modified());
+    EXPECT_FALSE(doc->Edits().Modified());
     Select(Mesh(0), -1);
     tiles->ColorQuad1Change(0xFF0000);
     EXPECT_EQ(window.pickerMessage, "Select the object layer");
@@ -312,7 +312,7 @@ TEST_F(TilesPanel, ThePickerColoursElementLayersOnly) {
     EXPECT_EQ(layer->Params.Color[2], 0.0f);
     EXPECT_EQ(layer->Params.Color[3], 0.0f);
     EXPECT_EQ(View()->State().SelectedFace(), front);
-    EXPECT_TRUE(doc->Modified());
+    EXPECT_TRUE(doc->Edits().Modified());
 }
 
 TEST_F(TilesPanel, TheWallLayoutChangesBandsAndGroutAndMayGoToEveryWall) {
@@ -332,7 +332,7 @@ TEST_F(TilesPanel, TheWallLayoutChangesBandsAndGroutAndMayGoToEveryWall) {
         s.TopGrout = 0;
         return true;
     };
-    doc->ClearModified();
+    doc->Edits().ClearModified();
     tiles->KafleProperties1Execute();
     ASSERT_EQ(window.dialogsShown.size(), 1u);
     const TTileLayoutSettings& shown = window.dialogsShown[0];
@@ -347,7 +347,7 @@ TEST_F(TilesPanel, TheWallLayoutChangesBandsAndGroutAndMayGoToEveryWall) {
     EXPECT_EQ(shown.BottomGrout, 2);
     EXPECT_EQ(shown.BottomColour, 0xFFFFFF);
 
-    EXPECT_TRUE(doc->Modified());
+    EXPECT_TRUE(doc->Edits().Modified());
     EXPECT_EQ(Wall(0)->LowerBandHeight, 1500.0f);
     EXPECT_EQ(Wall(0)->DecorBandHeight, 200.0f);
     EXPECT_EQ(Wall(0)->BandTileAngles[0], 90.0f);
@@ -380,32 +380,32 @@ TEST_F(TilesPanel, TheWallLayoutChangesBandsAndGroutAndMayGoToEveryWall) {
 
     // Cancel changes nothing.
     window.dialog = [](TTileLayoutSettings&) { return false; };
-    doc->ClearModified();
+    doc->Edits().ClearModified();
     tiles->KafleProperties1Execute();
-    EXPECT_FALSE(doc->Modified());
+    EXPECT_FALSE(doc->Edits().Modified());
     EXPECT_EQ(Wall(0)->LowerBandHeight, 1000.0f);
 }
 
 TEST_F(TilesPanel, TheFloorLayoutTurnsTheZonesTilesAndSetsTheirGrout) {
     Room();
-    Select(doc->Scene().Floor(), 0);
+    Select(doc->SceneFollower().Scene().Floor(), 0);
     tiles->KafleProperties1Execute();
     EXPECT_TRUE(window.dialogsShown.empty()) << "an untiled floor zone has no layout";
 
     LayOnFloor(0, Tile("Sand"));
-    Select(doc->Scene().Floor(), 0);
+    Select(doc->SceneFollower().Scene().Floor(), 0);
     window.dialog = TurnedWithGreyGrout;
     tiles->KafleProperties1Execute();
     ASSERT_EQ(window.dialogsShown.size(), 1u);
     EXPECT_FALSE(window.dialogsShown[0].wall);
     EXPECT_EQ(window.dialogsShown[0].FloorGrout, 2);
-    EXPECT_EQ(doc->Model().Walls()->GetFloorTileAngle(0), 90.0f);
-    const TTileAndTextureParameters* bound = doc->GetFloorLayerTile(0);
+    EXPECT_EQ(doc->Edits().Model().Walls()->GetFloorTileAngle(0), 90.0f);
+    const TTileAndTextureParameters* bound = doc->Services().GetFloorLayerTile(0);
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound->Tile, Tile("Sand"));
     EXPECT_EQ(bound->TextureParameters->GroutWidth, 4);
     EXPECT_EQ(bound->TextureParameters->GroutColour, 0x808080);
-    EXPECT_TRUE(doc->Modified());
+    EXPECT_TRUE(doc->Edits().Modified());
 }
 
 // A tray's layer named after a floor zone shows the zone's tiles, and its
@@ -415,14 +415,14 @@ TEST_F(TilesPanel, TheFloorLayoutTurnsTheZonesTilesAndSetsTheirGrout) {
 TEST_F(TilesPanel, AnElementLayerNamedAfterAFloorZoneIsLaidOutAsTheZone) {
     Room();
     Paints();
-    const std::string zone = doc->Scene().Floor()->Layer(0)->GetName();
+    const std::string zone = doc->SceneFollower().Scene().Floor()->Layer(0)->GetName();
     TElementEx* tray = Place(Catalogue("tray", doctest::SlabModel("BRODZIK", {"BRZEG", zone}, 800, 800, 100)), 2000, 1500);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     LayOnFloor(0, Tile("Sand"));
     TObjectsManagerTestAccess::Project(*doc).Walls()->SetFloorTileAngle(0, 45.0f);
-    const TSurfaceRef trayFloor = TSurfaceRef::OnElement(doc->ElementId(tray), zone);
-    const TSurfaceRef rim = TSurfaceRef::OnElement(doc->ElementId(tray), "BRZEG");
-    ASSERT_EQ(doc->TileOfSurface(trayFloor, ""), Tile("Sand"));
+    const TSurfaceRef trayFloor = TSurfaceRef::OnElement(doc->Services().ElementId(tray), zone);
+    const TSurfaceRef rim = TSurfaceRef::OnElement(doc->Services().ElementId(tray), "BRZEG");
+    ASSERT_EQ(doc->Services().TileOfSurface(trayFloor, ""), Tile("Sand"));
 
     Select(tray->Object3D, tray->Object3D->FindLayerByName(zone));
     tiles->OnSceneSelectionChanged(trayFloor);
@@ -432,8 +432,8 @@ TEST_F(TilesPanel, AnElementLayerNamedAfterAFloorZoneIsLaidOutAsTheZone) {
     ASSERT_EQ(window.dialogsShown.size(), 1u);
     EXPECT_FALSE(window.dialogsShown[0].wall);
     EXPECT_EQ(window.dialogsShown[0].FloorAngle, 45) << "the zone's";
-    EXPECT_EQ(doc->Model().Walls()->GetFloorTileAngle(0), 90.0f);
-    for (const TTileAndTextureParameters* laid : {doc->GetFloorLayerTile(0), doc->SurfaceTileRecord(trayFloor)}) {
+    EXPECT_EQ(doc->Edits().Model().Walls()->GetFloorTileAngle(0), 90.0f);
+    for (const TTileAndTextureParameters* laid : {doc->Services().GetFloorLayerTile(0), doc->Services().SurfaceTileRecord(trayFloor)}) {
         ASSERT_TRUE(laid && laid->TextureParameters);
         EXPECT_EQ(laid->Tile, Tile("Sand"));
         EXPECT_EQ(laid->TextureParameters->GroutWidth, 4);
@@ -442,7 +442,7 @@ TEST_F(TilesPanel, AnElementLayerNamedAfterAFloorZoneIsLaidOutAsTheZone) {
 
     // The rim, selected while the floor's materials load: no layout, and the
     // command goes with the floor's selection.
-    Select(doc->Scene().Floor(), 0);
+    Select(doc->SceneFollower().Scene().Floor(), 0);
     tiles->OnSceneSelectionChanged(TSurfaceRef::OnFloor(zone));
     ASSERT_TRUE(window.workerRunning);
     EXPECT_TRUE(window.tileSettings);
@@ -457,8 +457,8 @@ TEST_F(TilesPanel, AnElementLayerNamedAfterAFloorZoneIsLaidOutAsTheZone) {
     EXPECT_EQ(window.hints.back(), kTextLayoutOnZoneLayer);
     tiles->KafleProperties1Execute();
     EXPECT_EQ(window.dialogsShown.size(), 1u);
-    EXPECT_FALSE(doc->ApplyZoneTileLayout(rim, Tile("White"), 90, 0.0f, 3, 0x0000FF));
-    const TTileAndTextureParameters* onRim = doc->SurfaceTileRecord(rim);
+    EXPECT_FALSE(doc->Edits().ApplyZoneTileLayout(rim, Tile("White"), 90, 0.0f, 3, 0x0000FF));
+    const TTileAndTextureParameters* onRim = doc->Services().SurfaceTileRecord(rim);
     ASSERT_TRUE(onRim && onRim->TextureParameters);
     EXPECT_EQ(onRim->TextureParameters->GroutWidth, 2) << "as a save keeps it";
     FinishLoad();
@@ -467,9 +467,9 @@ TEST_F(TilesPanel, AnElementLayerNamedAfterAFloorZoneIsLaidOutAsTheZone) {
 TEST_F(TilesPanel, TheLayoutOfTheSecondSideWorksOnItsOwnBands) {
     Room();
     // A partition across the room is tiled on both its sides.
-    TWallSegment* partition = doc->AddWall(doctest::P(2000, 0), doctest::P(2000, 3000), true, 100.0, 2600.0, 0, false);
+    TWallSegment* partition = doc->Edits().AddWall(doctest::P(2000, 0), doctest::P(2000, 3000), true, 100.0, 2600.0, 0, false);
     ASSERT_NE(partition, nullptr);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     TObject3D* mesh = partition->Object3D;
     ASSERT_NE(mesh, nullptr);
     ASSERT_GE(mesh->FindLayerByName("SCIANA2_DECOR"), 0);
@@ -492,15 +492,15 @@ TEST_F(TilesPanel, TheLayoutOfTheSecondSideWorksOnItsOwnBands) {
     mesh = partition->Object3D;
     Select(mesh, mesh->FindLayerByName("SCIANA2_PLYTKI"));
     window.dialog = [&](TTileLayoutSettings& s) {
-        doc->DeleteWall(partition);
-        doc->RebuildScene();
-        doc->ClearModified();
+        doc->Edits().DeleteWall(partition);
+        doc->SceneFollower().RebuildScene();
+        doc->Edits().ClearModified();
         s.BottomHeight = 1500;
         return true;
     };
     tiles->KafleProperties1Execute();
     ASSERT_EQ(window.dialogsShown.size(), 2u);
-    EXPECT_FALSE(doc->Modified());
+    EXPECT_FALSE(doc->Edits().Modified());
     for (int w = 0; w < 4; ++w) EXPECT_NE(Wall(w)->LowerBandHeight, 1500.0f) << w;
 }
 

@@ -55,8 +55,8 @@ protected:
     tessavo::app::TilesCommands& Tiles() { return window->Tiles().Commands(); }
     TObjectsManager& Doc() { return *TTessavoMainForm1TestAccess::Document(*window); }
     TMyOpenGL* View() { return window->GetRenderer(); }
-    TWallSegment* Wall(int i) { return Doc().Model().Walls()->Segments[static_cast<std::size_t>(i)]; }
-    const TTileObject3DLayerManager* Register() { return Doc().Model().LayerTiles(); }
+    TWallSegment* Wall(int i) { return Doc().Edits().Model().Walls()->Segments[static_cast<std::size_t>(i)]; }
+    const TTileObject3DLayerManager* Register() { return Doc().Edits().Model().LayerTiles(); }
 
     // The camera in the room's middle, looking at the middle of wall 0 and a
     // little down, so that the wall's bands and the floor are in view.
@@ -147,7 +147,7 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     ASSERT_GE(wallRow, 0);
     TTile* wallTile = Tiles().GetShownTile(window->Tiles().TileList()->tagAt(wallRow));
     const QImage before = Frame();
-    Doc().ClearModified();
+    Doc().Edits().ClearModified();
     DragTileTo(wallRow, *onBand);
 
     const TTileAndTextureParameters* bound = Register()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI");
@@ -157,7 +157,7 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     EXPECT_EQ(bound->TextureParameters->Angle, 0);
     EXPECT_EQ(bound->TextureParameters->GroutWidth, 2);
     EXPECT_EQ(bound->TextureParameters->GroutColour, 0xFFFFFF);
-    EXPECT_TRUE(Doc().Modified());
+    EXPECT_TRUE(Doc().Edits().Modified());
     EXPECT_EQ(window->Tiles().TileList()->selectedTag(), -1);
     const QImage after = Frame();
     const qreal dpr = window->View()->devicePixelRatioF();
@@ -165,18 +165,18 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     EXPECT_GT(ChangedPixels(before, after, device, 6), 40) << "the band shows the tiles";
 
     // A floor tile onto the floor.
-    const auto onFloor = PointOn(Doc().Scene().Floor(), Doc().Scene().Floor()->Layer(0)->GetName());
+    const auto onFloor = PointOn(Doc().SceneFollower().Scene().Floor(), Doc().SceneFollower().Scene().Floor()->Layer(0)->GetName());
     ASSERT_TRUE(onFloor);
     const int floorRow = RowOf([](const TTile* t) { return t->type == 1 || t->type == 4; });
     ASSERT_GE(floorRow, 0);
     TTile* floorTile = Tiles().GetShownTile(window->Tiles().TileList()->tagAt(floorRow));
     DragTileTo(floorRow, *onFloor);
-    ASSERT_NE(Doc().GetFloorLayerTile(0), nullptr);
-    EXPECT_EQ(Doc().GetFloorLayerTile(0)->Tile, floorTile);
+    ASSERT_NE(Doc().Services().GetFloorLayerTile(0), nullptr);
+    EXPECT_EQ(Doc().Services().GetFloorLayerTile(0)->Tile, floorTile);
 
     // The floor zone selected: its rotation buttons turn its tiles, and show
     // the stored angle when it is selected again.
-    TObject3D* floor = Doc().Scene().Floor();
+    TObject3D* floor = Doc().SceneFollower().Scene().Floor();
     auto selectFloor = [&] {
         View()->State().Select(floor, 0);
         QTest::mouseClick(window->Tiles().TilesTab(), Qt::LeftButton);  // the tiles page
@@ -184,10 +184,10 @@ TEST_F(TilesWindowTest, ATileChosenThroughTheSelectorsTilesAWallBandAndTheFloor)
     selectFloor();
     ASSERT_TRUE(window->Tiles().DiagonalButton()->isVisible());
     EXPECT_TRUE(window->Tiles().StraightButton()->isChecked());
-    Doc().ClearModified();
+    Doc().Edits().ClearModified();
     QTest::mouseClick(window->Tiles().DiagonalButton(), Qt::LeftButton);
-    EXPECT_EQ(Doc().GetWalls()->GetFloorTileAngle(0), 45.0f);
-    EXPECT_TRUE(Doc().Modified());
+    EXPECT_EQ(Doc().Edits().GetWalls()->GetFloorTileAngle(0), 45.0f);
+    EXPECT_TRUE(Doc().Edits().Modified());
     QTest::mouseClick(window->Tiles().StraightButton(), Qt::LeftButton);
     QTest::mouseClick(window->Tiles().DiagonalButton(), Qt::LeftButton);
     View()->State().ClearSelection();
@@ -213,12 +213,12 @@ TEST_F(TilesWindowTest, ASingleTileGoesIntoACellAndComesOutAgain) {
     EXPECT_TRUE(window->Tiles().SingleTileButton()->isActive());
     const int other = RowOf([&](const TTile* t) { return t != zoneTile; });
     ASSERT_GE(other, 0);
-    Doc().ClearModified();
+    Doc().Edits().ClearModified();
     DragTileTo(other, *p);
-    const TTileLayer3DList* inserts = Doc().Model().TileInserts();
+    const TTileLayer3DList* inserts = Doc().Edits().Model().TileInserts();
     ASSERT_EQ(inserts->Count(), 1);
     EXPECT_EQ(inserts->IdData(0)->ZoneName, "SCIANA_PLYTKI");
-    EXPECT_TRUE(Doc().Modified());
+    EXPECT_TRUE(Doc().Edits().Modified());
 
     // Delete with it selected takes it out.
     TObject3D* mesh = Wall(0)->Object3D;
@@ -238,7 +238,7 @@ TEST_F(TilesWindowTest, TheLayoutWindowBalancesTheBandsRefusesWhatDoesNotAddUpAn
     const auto p = PointOn(Wall(0)->Object3D, "SCIANA_PLYTKI");
     ASSERT_TRUE(p);
     DragTileTo(0, *p);
-    const int walls = Doc().Model().Walls()->SegmentCount();
+    const int walls = Doc().Edits().Model().Walls()->SegmentCount();
     const float height = Wall(0)->Height;
 
     // The wall selected as a double click selects it: the layout button shows.
@@ -287,7 +287,7 @@ TEST_F(TilesWindowTest, TheLayoutWindowBalancesTheBandsRefusesWhatDoesNotAddUpAn
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound->TextureParameters->GroutWidth, 4);
     EXPECT_EQ(bound->TextureParameters->GroutColour, 0);
-    EXPECT_TRUE(Doc().Modified());
+    EXPECT_TRUE(Doc().Edits().Modified());
     Screenshot(*window, QStringLiteral("tiles_room_layout"));
 }
 

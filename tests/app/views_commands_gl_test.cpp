@@ -105,7 +105,7 @@ protected:
     void SetUp() override {
         doctest::DocumentGL::SetUp();
         BuildRoom();
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         doc->ComputeRoomCentreAndFloorArea();
         Kamera::SetZoomBarMirror(&window);
         animation.SetClock([this] { return now; });
@@ -113,14 +113,14 @@ protected:
         views = std::make_unique<ViewCommands>(*doc, window, animation);
         switches = std::make_unique<DisplaySwitches>(*doc, window);
         // As the main window adds them: the band follows the view's modes.
-        doc->Scene().State().AddObserver(views.get());
-        doc->Scene().State().AddObserver(switches.get());
+        doc->SceneFollower().Scene().State().AddObserver(views.get());
+        doc->SceneFollower().Scene().State().AddObserver(switches.get());
     }
     void TearDown() override {
         animation.Cancel();
         Kamera::SetZoomBarMirror(nullptr);
-        doc->Scene().State().RemoveObserver(views.get());
-        doc->Scene().State().RemoveObserver(switches.get());
+        doc->SceneFollower().Scene().State().RemoveObserver(views.get());
+        doc->SceneFollower().Scene().State().RemoveObserver(switches.get());
         switches.reset();
         views.reset();
         doctest::DocumentGL::TearDown();
@@ -362,41 +362,41 @@ TEST_F(ViewCommandsGL, TheReflectionKeysStepWithinTheirBoundsAndSwitchTheMirror)
     TMyOpenGL* view = View();
     switches->MirroOnTheFloorModeExecute();
     EXPECT_FALSE(view->State().MirrorFloor());
-    doc->ClearModified();
+    doc->Edits().ClearModified();
     switches->ReflectionUp1Execute();  // F5
-    EXPECT_FLOAT_EQ(doc->Model().ReflectionFactor(), 0.87f);
+    EXPECT_FLOAT_EQ(doc->Edits().Model().ReflectionFactor(), 0.87f);
     EXPECT_TRUE(view->State().MirrorFloor());
-    EXPECT_TRUE(doc->Modified()) << "the factor is saved with the project";
+    EXPECT_TRUE(doc->Edits().Modified()) << "the factor is saved with the project";
     for (int i = 0; i < 5; ++i) switches->ReflectionUp1Execute();
-    EXPECT_EQ(doc->Model().ReflectionFactor(), kMinReflectionFactor);
+    EXPECT_EQ(doc->Edits().Model().ReflectionFactor(), kMinReflectionFactor);
     // A press at the bound changes nothing, so it marks nothing.
-    doc->ClearModified();
+    doc->Edits().ClearModified();
     switches->ReflectionUp1Execute();
-    EXPECT_FALSE(doc->Modified());
+    EXPECT_FALSE(doc->Edits().Modified());
     int presses = 0;
     while (view->State().MirrorFloor() && presses < 20) {
         switches->ReflectionDown1Execute();  // F6
         ++presses;
-        EXPECT_LE(doc->Model().ReflectionFactor(), 1.0f);
+        EXPECT_LE(doc->Edits().Model().ReflectionFactor(), 1.0f);
     }
-    EXPECT_EQ(doc->Model().ReflectionFactor(), 1.0f);
+    EXPECT_EQ(doc->Edits().Model().ReflectionFactor(), 1.0f);
     EXPECT_GE(presses, 8);
     EXPECT_LE(presses, 9);
     // Further F6 keeps 1 and the mirror off; F5 turns it on again.
     switches->ReflectionDown1Execute();
-    EXPECT_EQ(doc->Model().ReflectionFactor(), 1.0f);
+    EXPECT_EQ(doc->Edits().Model().ReflectionFactor(), 1.0f);
     EXPECT_FALSE(view->State().MirrorFloor());
     switches->ReflectionUp1Execute();
     EXPECT_TRUE(view->State().MirrorFloor());
 }
 
 TEST_F(ViewCommandsGL, CollisionControlAndDimensionLinesToggle) {
-    EXPECT_TRUE(doc->Placement().CollisionMode());
+    EXPECT_TRUE(doc->Services().Placement().CollisionMode());
     switches->onCameraAnimationClick();
-    EXPECT_FALSE(doc->Placement().CollisionMode());
+    EXPECT_FALSE(doc->Services().Placement().CollisionMode());
     EXPECT_EQ(window.collisionPicture, false);
     switches->onCameraAnimationClick();
-    EXPECT_TRUE(doc->Placement().CollisionMode());
+    EXPECT_TRUE(doc->Services().Placement().CollisionMode());
     EXPECT_EQ(window.collisionPicture, true);
 
     EXPECT_FALSE(View()->State().MeasuringLinesShown());
@@ -460,7 +460,7 @@ TEST_F(ViewCommandsGL, TheLightingView) {
         ASSERT_EQ(dialogs.messages().size(), 1u);
         EXPECT_EQ(dialogs.messages()[0].textNumber, 284);
         EXPECT_EQ(window.lightingControls, 0);
-        EXPECT_FALSE(doc->Scene().LitViewShown());
+        EXPECT_FALSE(doc->SceneFollower().Scene().LitViewShown());
     }
     // Supported, a room without lights: text 271, then the photo.
     ColourPhoto photo;
@@ -472,14 +472,14 @@ TEST_F(ViewCommandsGL, TheLightingView) {
     EXPECT_EQ(dialogs.messages()[0].textNumber, 271);
     EXPECT_EQ(photo.prepared, 1);
     EXPECT_EQ(window.lightingControls, 1);
-    EXPECT_TRUE(doc->Scene().LitViewShown());
+    EXPECT_TRUE(doc->SceneFollower().Scene().LitViewShown());
     EXPECT_FALSE(View()->State().LitView());
     EXPECT_EQ(window.busyCursor, (std::vector<bool>{true, false}));
     const QImage shown = View()->CaptureJpeg()->Picture;
     EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2).green(), 153);
     // The next ordinary frame ends it.
     View()->Render(true, false);
-    EXPECT_FALSE(doc->Scene().LitViewShown());
+    EXPECT_FALSE(doc->SceneFollower().Scene().LitViewShown());
     // The brightness timer's tick runs it again, without asking for lights
     // once more; the person asking again is told again.
     switches->TimerChangeBrightnessTimer();

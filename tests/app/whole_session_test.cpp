@@ -131,7 +131,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         ASSERT_EQ(editor->SpinBox6->value(), 270);
         ASSERT_TRUE(editor->RoomProblem().empty()) << editor->RoomProblem();
         // The colour scheme right of the one the carousel opens on.
-        const int schemes = Doc().ColorSchemeCount();
+        const int schemes = Doc().Services().ColorSchemeCount();
         ASSERT_GE(schemes, 2);
         QTest::mouseClick(editor->Image27, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return editor->Carousel->GetPosition() == float(schemes / 2 + 1); }, 3000));
@@ -157,9 +157,9 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         const std::set<std::pair<double, double>> expected = {{2000, 0}, {5000, 0}, {5000, 4000},
                                                               {0, 4000}, {0, 2000}, {2000, 2000}};
         EXPECT_EQ(corners, expected);
-        EXPECT_EQ(Doc().Model().CurrentColorScheme(), Doc().GetColorScheme(schemes / 2));
-        EXPECT_EQ(window->FloorAreaText(), TTessavoMainForm1::FormatArea(Doc().GetFreeFloorArea(false)));
-        EXPECT_TRUE(Doc().Scene().Built());
+        EXPECT_EQ(Doc().Edits().Model().CurrentColorScheme(), Doc().Services().GetColorScheme(schemes / 2));
+        EXPECT_EQ(window->FloorAreaText(), TTessavoMainForm1::FormatArea(Doc().Services().GetFreeFloorArea(false)));
+        EXPECT_TRUE(Doc().SceneFollower().Scene().Built());
         Shot(1, "room");
         lap(1);
     }
@@ -177,7 +177,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
             if (hands->Line(i).Length() == 5000.0) backIndex = i;
         ASSERT_GE(backIndex, 0);
         back = hands->Line(backIndex);
-        const int before = Doc().Model().Walls()->SegmentCount();
+        const int before = Doc().Edits().Model().Walls()->SegmentCount();
 
         QTest::mouseClick(window->ProjectsAndViews().PlanTab(), Qt::LeftButton);  // the top view
         ASSERT_TRUE(WaitForCamera());
@@ -197,7 +197,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         Shot(2, "divided_top");
         window->Tools().EndEditorTool();
         EXPECT_EQ(window->CurrentTool(), 0);
-        EXPECT_GT(Doc().Model().Walls()->SegmentCount(), before);
+        EXPECT_GT(Doc().Edits().Model().Walls()->SegmentCount(), before);
         for (int i : hands->RoomWalls()) {
             const WallLine l = hands->Line(i);
             if (back.DistanceTo(l.ax, l.ay) < 1 && back.DistanceTo(l.bx, l.by) < 1) pieces.push_back(i);
@@ -237,7 +237,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
 
         // The colour scheme has no decor strip: the first wall's tile layout
         // window gives every wall one 10 cm high.
-        Doc().ClearModified();
+        Doc().Edits().ClearModified();
         {
             const int first = hands->RoomWalls()[0];
             hands->LookAtWall(hands->Line(first));
@@ -291,17 +291,17 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
                 }
             }
         }
-        EXPECT_TRUE(Doc().Modified());
+        EXPECT_TRUE(Doc().Edits().Modified());
         EXPECT_NE(hands->BoundTile(pieces[0], "SCIANA_PLYTKI"), hands->BoundTile(pieces[1], "SCIANA_PLYTKI"));
 
         // The floor, seen in front of the first wall.
         hands->LookAtWall(hands->Line(hands->RoomWalls()[0]));
-        const auto onFloor = hands->PointOn(Doc().Scene().Floor(), Doc().Scene().Floor()->Layer(0)->GetName());
+        const auto onFloor = hands->PointOn(Doc().SceneFollower().Scene().Floor(), Doc().SceneFollower().Scene().Floor()->Layer(0)->GetName());
         ASSERT_TRUE(onFloor);
         const QImage bare = hands->Frame();
         ASSERT_TRUE(hands->DropTile(floorRow, *onFloor));
-        ASSERT_NE(Doc().GetFloorLayerTile(0), nullptr);
-        EXPECT_EQ(Doc().GetFloorLayerTile(0)->Tile->name, floorTile);
+        ASSERT_NE(Doc().Services().GetFloorLayerTile(0), nullptr);
+        EXPECT_EQ(Doc().Services().GetFloorLayerTile(0)->Tile->name, floorTile);
         EXPECT_GT(Hands::Differing(bare, hands->Frame(), hands->Device(*onFloor), 6), 20) << "the floor shows the tiles";
 
         // A single decorative tile in a cell of the first wall's lower band.
@@ -312,7 +312,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         ASSERT_TRUE(cell);
         const QImage plain = hands->Frame();
         ASSERT_TRUE(hands->DropTile(decorRow, *cell));
-        const TTileLayer3DList* inserts = hands->Doc().Model().TileInserts();
+        const TTileLayer3DList* inserts = hands->Doc().Edits().Model().TileInserts();
         ASSERT_EQ(inserts->Count(), 1);
         EXPECT_EQ(inserts->IdData(0)->ZoneName, "SCIANA_PLYTKI");
         EXPECT_GT(Hands::Differing(plain, hands->Frame(), hands->Device(*cell), 4), 10) << "the inserted tile shows";
@@ -368,15 +368,15 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
             const double x = l.MidX() + ux * p.along + l.nx * p.inside, y = l.MidY() + uy * p.along + l.ny * p.inside;
             const auto at = hands->PixelOf(PlanToScene(x, y));
             ASSERT_TRUE(at);
-            const int count = Doc().Model().Elements()->Count();
+            const int count = Doc().Edits().Model().Elements()->Count();
             const QImage before = hands->Frame();
             ASSERT_TRUE(hands->DropElement(row, *at));
-            ASSERT_EQ(Doc().Model().Elements()->Count(), count + 1);
+            ASSERT_EQ(Doc().Edits().Model().Elements()->Count(), count + 1);
             TElementEx* e = hands->PlacedNamed(p.name);
             ASSERT_NE(e, nullptr);
             const auto [ex, ey] = hands->PlanOf(e);
             EXPECT_LT(l.DistanceTo(ex, ey), 500.0) << "against its wall";
-            Doc().DeselectAll();
+            Doc().Services().DeselectAll();
             EXPECT_GT(Hands::Differing(before, hands->Frame(), hands->Device(*hands->PixelOf(PlanToScene(ex, ey))), 4), 5)
                 << "drawn where it went";
         }
@@ -445,13 +445,13 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         const std::vector<std::string> before = session::Inventory(*hands);
         hands->LookAtWall(hands->Line(hands->RoomWalls()[0]));
         const Kamera camera = hands->View()->GetCamera();
-        Doc().DeselectAll();
+        Doc().Services().DeselectAll();
         const QImage frame = hands->Frame();
 
         dialogs->pickNextFile(folders / "bathroom");
         QTest::mouseClick(window->ProjectsAndViews().SaveButton(), Qt::LeftButton);
         ASSERT_TRUE(fs::is_regular_file(folders / "bathroom.tvo"));
-        EXPECT_FALSE(Doc().Modified());
+        EXPECT_FALSE(Doc().Edits().Modified());
         EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("bathroom"));
         EXPECT_TRUE(dialogs->messages().empty());
 
@@ -470,7 +470,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         ASSERT_TRUE(WaitForEditing(*window));
         ASSERT_TRUE(WaitForTileList());
         EXPECT_EQ(window->ProjectsAndViews().ProjectNameBox()->text(), QStringLiteral("bathroom"));
-        EXPECT_FALSE(Doc().Modified());
+        EXPECT_FALSE(Doc().Edits().Modified());
         EXPECT_TRUE(dialogs->messages().empty()) << dialogs->messages().front().text.toStdString();
 
         const std::vector<std::string> after = session::Inventory(*hands);
@@ -527,7 +527,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
 
         // Two snapshots of two walls into a PDF.
         window->Report().OpenWrittenPdf = false;
-        Doc().DeselectAll();
+        Doc().Services().DeselectAll();
         QTest::mouseClick(window->Report().PdfButton(), Qt::LeftButton);
         TSnapshotForm* snapshots = window->Report().SnapshotWindow();
         ASSERT_NE(snapshots, nullptr);
@@ -567,7 +567,7 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         const QImage plain = hands->PanelFrame();
         const std::size_t said = dialogs->messages().size();
         QTest::mouseClick(window->ProjectsAndViews().LightingTab(), Qt::LeftButton);
-        EXPECT_TRUE(Doc().Scene().LitViewShown());
+        EXPECT_TRUE(Doc().SceneFollower().Scene().LitViewShown());
         EXPECT_TRUE(window->ProjectsAndViews().BrightnessControls()->isVisible()) << "the brightness bar";
         // The room has no lamp: the program says so once and lights it anyway.
         ASSERT_EQ(dialogs->messages().size(), said + 1);
@@ -589,20 +589,20 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
         SCOPED_TRACE("stage 8: the cupboard designer and back");
         QTest::mouseClick(window->ProjectsAndViews().ThreeDTab(), Qt::LeftButton);
         ASSERT_TRUE(WaitForCamera());
-        EXPECT_FALSE(Doc().Scene().LitViewShown());
+        EXPECT_FALSE(Doc().SceneFollower().Scene().LitViewShown());
         // The gallery opens when the cupboards are listed: a new design.
         dialogs->answerNextWindow(TProjectGalleryWindow::kNewProject);
         QTest::mouseClick(window->Cupboards().CupboardTab(), Qt::LeftButton);
         tessavo::app::CupboardCommands& designer = window->Cupboards().Commands();
         ASSERT_TRUE(designer.InDesigner());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !designer.Listing(); }, 60000));
-        EXPECT_TRUE(Doc().InCupboardMode());
+        EXPECT_TRUE(Doc().Services().InCupboardMode());
         Shot(8, "designer");
         QTest::mouseClick(window->ProjectsAndViews().ThreeDTab(), Qt::LeftButton);
         EXPECT_FALSE(designer.InDesigner());
-        EXPECT_FALSE(Doc().InCupboardMode());
+        EXPECT_FALSE(Doc().Services().InCupboardMode());
         ASSERT_TRUE(WaitForCamera());
-        EXPECT_EQ(Doc().Model().Elements()->Count(), 5) << "the room's elements are back";
+        EXPECT_EQ(Doc().Edits().Model().Elements()->Count(), 5) << "the room's elements are back";
         Shot(8, "room_again");
         Dump(8);
         lap(8);

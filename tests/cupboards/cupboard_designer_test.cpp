@@ -140,15 +140,15 @@ TEST_F(DesignerTest, ItsRoomIsOneWallAndClearingStartsAgain)
 
     TElementEx* base = Part(0, 600, 560, 720, 4790, 0, 0);
     Part(7, 600, 20, 700, 4500, 0, 10);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     doc->ComputeCupboardRelations();
-    doc->SetSelected(base);
+    doc->Services().SetSelected(base);
     EXPECT_EQ(designer->SceneObjects().size(), 3u);
 
     designer->Clear();
     EXPECT_EQ(designer->Cupboards()->Count(), 0);
-    EXPECT_EQ(doc->GetRenderer()->State().SelectedId(), -1);
-    EXPECT_TRUE(doc->Model().Relations().empty());
+    EXPECT_EQ(doc->SceneFollower().GetRenderer()->State().SelectedId(), -1);
+    EXPECT_TRUE(doc->Edits().Model().Relations().empty());
     checkRoom();
 }
 
@@ -192,12 +192,12 @@ TEST_F(DesignerTest, ABaseCupboardGetsTheFirstBackingLargeEnough)
 
     // A base cupboard dragged in and dropped with automatic backing on.
     auto drop = [&](TElement* c, float y) {
-        doc->CreateTemporaryElement(c);
-        doc->DraggedElement()->X = 4790;
-        doc->DraggedElement()->Y = y;
-        doc->DraggedElement()->Elevation = 100;
-        doc->DraggedElement()->SetAngle(270);
-        return doc->AddElement(c, true, true);
+        doc->Services().CreateTemporaryElement(c);
+        doc->Services().DraggedElement()->X = 4790;
+        doc->Services().DraggedElement()->Y = y;
+        doc->Services().DraggedElement()->Elevation = 100;
+        doc->Services().DraggedElement()->SetAngle(270);
+        return doc->Edits().AddElement(c, true, true);
     };
     TElement* base = Catalogue(0, 600, 560, 720);
     designer->SetAutoBacking(true);
@@ -229,12 +229,12 @@ TEST_F(DesignerTest, ABaseCupboardGetsTheFirstBackingLargeEnough)
 TEST_F(DesignerTest, EveryChangeOfTheDesignMarksTheProject)
 {
     const auto drop = [&](TElement* c, float y) {
-        doc->CreateTemporaryElement(c);
-        doc->DraggedElement()->X = 4790;
-        doc->DraggedElement()->Y = y;
-        doc->DraggedElement()->Elevation = 100;
-        doc->DraggedElement()->SetAngle(270);
-        return doc->AddElement(c, true, true);
+        doc->Services().CreateTemporaryElement(c);
+        doc->Services().DraggedElement()->X = 4790;
+        doc->Services().DraggedElement()->Y = y;
+        doc->Services().DraggedElement()->Elevation = 100;
+        doc->Services().DraggedElement()->SetAngle(270);
+        return doc->Edits().AddElement(c, true, true);
     };
     designer->AddCatalogueElement(Catalogue(15, 600, 18, 700));
     designer->SetAutoBacking(true);
@@ -246,7 +246,7 @@ TEST_F(DesignerTest, EveryChangeOfTheDesignMarksTheProject)
         std::vector<TModelChange> kinds;
         void ModelChanged(TModelChange change) override { kinds.push_back(change); }
     } told;
-    doc->AddObserver(&told);
+    doc->Edits().AddObserver(&told);
     struct Case {
         const char* what;
         std::function<void()> run;
@@ -266,7 +266,7 @@ TEST_F(DesignerTest, EveryChangeOfTheDesignMarksTheProject)
         {"the relations worked out and the scene rebuilt",
          [&] {
              doc->ComputeCupboardRelations();
-             doc->RebuildScene();
+             doc->SceneFollower().RebuildScene();
          },
          false,
          {}},
@@ -279,35 +279,35 @@ TEST_F(DesignerTest, EveryChangeOfTheDesignMarksTheProject)
          {}},
         {"the cupboard flipped",
          [&] {
-             doc->FlipCupboard(base, false);
+             doc->Edits().FlipCupboard(base, false);
              EXPECT_TRUE(Flipped(base));
          },
          true,
          {TModelChange::Placement}},
-        {"nothing flipped", [&] { doc->FlipCupboard(nullptr, false); }, false, {}},
+        {"nothing flipped", [&] { doc->Edits().FlipCupboard(nullptr, false); }, false, {}},
         {"the cupboard and its backing moved",
          [&] {
              doc->ComputeCupboardRelations();
              ASSERT_TRUE(doc->AreElementsRelated(base, backing));
              const float y = backing->Y;
-             doc->MoveRelatedElements(base, 0.0f, 40.0f, 0.0f);
+             doc->Edits().MoveRelatedElements(base, 0.0f, 40.0f, 0.0f);
              EXPECT_FLOAT_EQ(backing->Y, y + 40.0f);
          },
          true,
          {TModelChange::Placement}},
-        {"the cupboard moved by nothing", [&] { doc->MoveRelatedElements(base, 0.0f, 0.0f, 0.0f); }, false, {}},
-        {"the cupboard deleted with its backing", [&] { EXPECT_TRUE(doc->DeleteElement(base)); }, true,
+        {"the cupboard moved by nothing", [&] { doc->Edits().MoveRelatedElements(base, 0.0f, 0.0f, 0.0f); }, false, {}},
+        {"the cupboard deleted with its backing", [&] { EXPECT_TRUE(doc->Edits().DeleteElement(base)); }, true,
          {TModelChange::Elements}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        doc->ClearModified();
+        doc->Edits().ClearModified();
         told.kinds.clear();
         c.run();
-        EXPECT_EQ(doc->Modified(), c.changes) << c.what;
+        EXPECT_EQ(doc->Edits().Modified(), c.changes) << c.what;
         EXPECT_EQ(told.kinds, c.kinds) << c.what;
     }
-    doc->RemoveObserver(&told);
+    doc->Edits().RemoveObserver(&told);
 }
 
 TEST_F(DesignerTest, WhatTheColourPickingLeavesOut)
@@ -317,23 +317,23 @@ TEST_F(DesignerTest, WhatTheColourPickingLeavesOut)
     TElementEx* backing = Part(15, 600, 18, 690, 5060, 0, 12);
     TElementEx* other = Part(0, 600, 560, 720, 4790, 2000, 0);
     TElementEx* otherDoor = Part(7, 600, 20, 700, 4500, 2000, 10);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     doc->ComputeCupboardRelations();
     auto hidden = [&](TElementEx* e) { return designer->IsHiddenFromIdImage(e->Object3D); };
 
     EXPECT_TRUE(hidden(backing));
     EXPECT_FALSE(hidden(base));
     EXPECT_FALSE(hidden(door));
-    doc->SetSelected(base);
+    doc->Services().SetSelected(base);
     EXPECT_TRUE(hidden(door));  // a part of the selected cupboard
     EXPECT_FALSE(hidden(otherDoor));
     EXPECT_FALSE(hidden(other));
-    doc->DeselectAll();
+    doc->Services().DeselectAll();
     // Doors let a shelf being dragged in through to their cupboard.
-    doc->CreateTemporaryElement(Catalogue(5, 590, 500, 20));
+    doc->Services().CreateTemporaryElement(Catalogue(5, 590, 500, 20));
     EXPECT_TRUE(hidden(otherDoor));
     EXPECT_FALSE(hidden(other));
-    doc->DeleteTemporaryElement();
+    doc->Services().DeleteTemporaryElement();
     EXPECT_FALSE(hidden(otherDoor));
     EXPECT_FALSE(designer->IsHiddenFromIdImage(designer->SceneObjects()[0]));  // the wall
 }
@@ -387,10 +387,10 @@ TEST_F(DesignerTest, OpeningADesignNamesTheProject)
     auto* doorC = new cupboardtest::CatalogueCupboard(2, "door", 7, 600, 20, 700);
     db->Elements->Add(baseC);
     db->Elements->Add(doorC);
-    doc->SetElementDatabase(std::move(db));
-    TElementEx* base = doc->AddElement(baseC, false, false);
+    doc->Services().SetElementDatabase(std::move(db));
+    TElementEx* base = doc->Edits().AddElement(baseC, false, false);
     base->X = 4790, base->Y = 0, base->Elevation = 0;
-    TElementEx* door = doc->AddElement(doorC, false, false);
+    TElementEx* door = doc->Edits().AddElement(doorC, false, false);
     door->X = 4500, door->Y = 0, door->Elevation = 10;
     fs::create_directories(Folder());
     ASSERT_TRUE(designer->WriteProjectFile(Folder() / "kitchen.cpf"));
@@ -434,7 +434,7 @@ TEST_F(DesignerTest, OpeningADesignNamesTheProject)
     EXPECT_EQ(g.shown, 4);
     EXPECT_EQ(dialogs.messages().size(), 1u);
     // A cupboard moved: it asks first, and No keeps the design.
-    doc->MoveRelatedElements(openedBase, 0.0f, 40.0f, 0.0f);
+    doc->Edits().MoveRelatedElements(openedBase, 0.0f, 40.0f, 0.0f);
     EXPECT_TRUE(designer->HasUnsavedChanges());
     dialogs.answerNext(MessageAnswer::No);
     designer->OnOpenProjectClick();
@@ -509,7 +509,7 @@ TEST_F(DesignerTest, ASaveThatFailsLeavesTheOldDesignWhole)
     for (const std::string& name : files)
         Touch(name, "old " + name);
     Part(0, 600, 560, 720, 4790, 0, 0);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
 
     tessavo::ui::ScriptedDialogs dialogs;
     host.names = {QStringLiteral("kitchen")};

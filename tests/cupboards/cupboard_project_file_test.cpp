@@ -93,7 +93,7 @@ protected:
             c->DropModel();
             db->Elements->Add(c);
         }
-        doc->SetElementDatabase(std::move(db));
+        doc->Services().SetElementDatabase(std::move(db));
     }
     fs::path Write(const std::string& name, const std::string& bytes)
     {
@@ -187,12 +187,12 @@ TEST_F(ProjectFile, AnInWallCupboardIsGivenToTheWallsItOverlaps)
     TWalls* walls = TObjectsManagerTestAccess::Walls(*doc);
     TWallSegment* wall = walls->AddSegment(Point3{0, 0, 0, 0}, Point3{4000, 0, 0, 0}, 0, 150.0, 2600.0, 0);
     ASSERT_NE(wall, nullptr);
-    doc->FitViewToWalls();  // the walls' plan regions
+    doc->SceneFollower().FitViewToWalls();  // the walls' plan regions
     auto* niche = new cupboardtest::CatalogueCupboard(4, "niche", 0, 600, 150, 700);
     niche->GetBaseData()->OrderKind = 3;
     auto* plain = new cupboardtest::CatalogueCupboard(5, "plain", 0, 600, 150, 700);
-    doc->GetElementDatabase()->Elements->Add(niche);
-    doc->GetElementDatabase()->Elements->Add(plain);
+    doc->Services().GetElementDatabase()->Elements->Add(niche);
+    doc->Services().GetElementDatabase()->Elements->Add(plain);
     // Where the wall stands: its middle, in the millimetres its regions lie in.
     const float x = 2000.0f, y = 0.0f;
     float size[3] = {600.0f, 150.0f, 700.0f};
@@ -274,7 +274,7 @@ TEST_F(ProjectFile, WhatIsWrittenReadsBackAsItWas)
     TElementEx* shelf = Part(5, 590, 500, 20, 4500, -1200, 300);
     base->SetAngle(90.0f);
     shelf->ColourSchemeId = 4;
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     const fs::path file = dir.path() / "run.cpf";
     ASSERT_TRUE(designer->WriteProjectFile(file));
 

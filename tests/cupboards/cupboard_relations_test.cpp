@@ -85,7 +85,7 @@ TEST_F(Relations, OnlyBaseCupboardsHoldPartsAndTheyMayShareThem)
     TElementEx* inTall = Part(3, 500, 500, 300, 4790, 1000, 100);
     doc->ComputeCupboardRelations();
 
-    const RelatedElements& r = doc->Model().Relations();
+    const RelatedElements& r = doc->Edits().Model().Relations();
     EXPECT_EQ(r.size(), 6u);  // every cupboard has an entry
     EXPECT_TRUE(doc->AreElementsRelated(left, shared));
     EXPECT_TRUE(doc->AreElementsRelated(right, shared));
@@ -93,12 +93,12 @@ TEST_F(Relations, OnlyBaseCupboardsHoldPartsAndTheyMayShareThem)
     EXPECT_FALSE(doc->AreElementsRelated(left, right));
     EXPECT_FALSE(doc->AreElementsRelated(tall, inTall));  // a code-2 cupboard holds nothing
     EXPECT_FALSE(doc->AreElementsRelated(shared, left));
-    EXPECT_EQ(doc->GetRelatedOwner(shared), left);  // the first in list order
-    EXPECT_TRUE(doc->IsRelatedToBaseCupboard(shared));
-    EXPECT_FALSE(doc->IsRelatedToBaseCupboard(inTall));
-    EXPECT_TRUE(doc->HasRelatedElements(left));
-    EXPECT_FALSE(doc->HasRelatedElements(shared));
-    EXPECT_EQ(doc->GetRelatedElements(right), TRelatedElements{shared});
+    EXPECT_EQ(doc->Services().GetRelatedOwner(shared), left);  // the first in list order
+    EXPECT_TRUE(doc->Services().IsRelatedToBaseCupboard(shared));
+    EXPECT_FALSE(doc->Services().IsRelatedToBaseCupboard(inTall));
+    EXPECT_TRUE(doc->Services().HasRelatedElements(left));
+    EXPECT_FALSE(doc->Services().HasRelatedElements(shared));
+    EXPECT_EQ(doc->Services().GetRelatedElements(right), TRelatedElements{shared});
 }
 
 TEST(FlipPosition, Table)
@@ -161,9 +161,9 @@ TEST_F(Relations, FlippingABaseFlipsItsPartsExceptTheWorktop)
         parts.push_back({type, p, p->X});
     }
     doc->ComputeCupboardRelations();
-    ASSERT_EQ(doc->GetRelatedElements(base).size(), parts.size());
+    ASSERT_EQ(doc->Services().GetRelatedElements(base).size(), parts.size());
 
-    doc->FlipCupboard(base, false);
+    doc->Edits().FlipCupboard(base, false);
     EXPECT_FLOAT_EQ(base->X, 4700.0f);
     EXPECT_TRUE(Flipped(base));
     for (const Member& m : parts) {
@@ -177,12 +177,12 @@ TEST_F(Relations, FlippingABaseFlipsItsPartsExceptTheWorktop)
     // A part flipped on its own (Space on a selected door) stays.
     TElementEx* door = parts.front().e;
     const float x = door->X;
-    doc->FlipCupboard(door, false);
+    doc->Edits().FlipCupboard(door, false);
     EXPECT_FLOAT_EQ(door->X, x);
 
     // Outside the designer nothing flips.
-    doc->SetViewMode(TSceneMode::Perspective);
-    doc->FlipCupboard(base, false);
+    doc->SceneFollower().SetViewMode(TSceneMode::Perspective);
+    doc->Edits().FlipCupboard(base, false);
     EXPECT_FLOAT_EQ(base->X, 4700.0f);
 }
 
@@ -191,10 +191,10 @@ TEST_F(Relations, AReopenedFlippedCupboardGoesBackToItsLine)
     // Read back from a file at its flipped place, it has forgotten its side.
     TElementEx* base = Base();
     base->X = 4700.0f;
-    doc->FlipCupboard(base, false);
+    doc->Edits().FlipCupboard(base, false);
     EXPECT_FLOAT_EQ(base->X, 4790.0f);
     EXPECT_FALSE(Flipped(base));
-    doc->FlipCupboard(base, false);
+    doc->Edits().FlipCupboard(base, false);
     EXPECT_FLOAT_EQ(base->X, 4700.0f);
     EXPECT_TRUE(Flipped(base));
 }
@@ -216,22 +216,22 @@ TEST_F(Relations, TheDesignersFlipChangesTheFlippedStateThroughTheDocument)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        doc->ClearModified();
+        doc->Edits().ClearModified();
         designer->Flip(*doc, base, false);
         EXPECT_FLOAT_EQ(base->X, s.x);
         EXPECT_EQ(Flipped(base), s.flipped);
-        EXPECT_EQ(doc->Modified(), s.modified);
+        EXPECT_EQ(doc->Edits().Modified(), s.modified);
     }
 
     // Writing the state it has already is no change.
-    doc->ClearModified();
-    doc->SetElementFlipped(base, false);
-    EXPECT_FALSE(doc->Modified());
-    doc->SetElementFlipped(nullptr, true);
-    EXPECT_FALSE(doc->Modified());
-    doc->SetElementFlipped(base, true);
+    doc->Edits().ClearModified();
+    doc->Edits().SetElementFlipped(base, false);
+    EXPECT_FALSE(doc->Edits().Modified());
+    doc->Edits().SetElementFlipped(nullptr, true);
+    EXPECT_FALSE(doc->Edits().Modified());
+    doc->Edits().SetElementFlipped(base, true);
     EXPECT_TRUE(Flipped(base));
-    EXPECT_TRUE(doc->Modified());
+    EXPECT_TRUE(doc->Edits().Modified());
 }
 
 TEST_F(Relations, ABaseCupboardTakesItsPartsAlong)
@@ -241,22 +241,22 @@ TEST_F(Relations, ABaseCupboardTakesItsPartsAlong)
     TElementEx* shelf = Part(5, 590, 500, 20, 4500, 0, 300);
     doc->ComputeCupboardRelations();
 
-    doc->MoveRelatedElements(base, 100, 0, 0);
+    doc->Edits().MoveRelatedElements(base, 100, 0, 0);
     EXPECT_FLOAT_EQ(door->X, 4600.0f);
     EXPECT_FLOAT_EQ(shelf->X, 4600.0f);
     EXPECT_FLOAT_EQ(base->X, 4790.0f);  // the caller moved the base itself
 
-    doc->MoveRelatedElements(shelf, 0, 50, 0);
+    doc->Edits().MoveRelatedElements(shelf, 0, 50, 0);
     EXPECT_FLOAT_EQ(door->Y, 0.0f);
     EXPECT_FLOAT_EQ(base->Y, 0.0f);
 
     // Deleting a part leaves its base; deleting the base takes the rest.
-    EXPECT_TRUE(doc->DeleteElement(shelf));
+    EXPECT_TRUE(doc->Edits().DeleteElement(shelf));
     EXPECT_EQ(Listed(base), 0);
-    EXPECT_TRUE(doc->DeleteElement(base));
+    EXPECT_TRUE(doc->Edits().DeleteElement(base));
     EXPECT_EQ(designer->Cupboards()->Count(), 0);
     // No entry is left for a deleted cupboard.
-    EXPECT_TRUE(doc->Model().Relations().empty());
+    EXPECT_TRUE(doc->Edits().Model().Relations().empty());
 }
 
 TEST_F(Relations, LooseDoorsShelvesAndWorktopsGoOneAtATime)

@@ -62,11 +62,11 @@ protected:
         auto view = std::make_unique<TMyOpenGL>(*surface, width, height);
         ASSERT_TRUE(view->ContextReady()) << view->ContextError();
         doc->SetRenderer(std::move(view));
-        doc->CreateViewRecord();
+        doc->SceneFollower().CreateViewRecord();
         auto db = std::make_unique<TElemBase>(nullptr);
         database = db.get();
-        doc->SetElementDatabase(std::move(db));
-        doc->SetViewMode(TSceneMode::CupboardDesigner);
+        doc->Services().SetElementDatabase(std::move(db));
+        doc->SceneFollower().SetViewMode(TSceneMode::CupboardDesigner);
         designer = DesignerOf(*doc);
         ASSERT_NE(designer, nullptr);
     }
@@ -88,7 +88,7 @@ protected:
     }
     TElementEx* Place(TElement* c, float x, float y, float elevation)
     {
-        TElementEx* e = doc->AddElement(c, false, false);
+        TElementEx* e = doc->Edits().AddElement(c, false, false);
         e->X = x;
         e->Y = y;
         e->Elevation = elevation;
@@ -118,20 +118,20 @@ TEST_F(DesignerGL, ThePreviewShowsTheCupboardsUprightOnWhite)
     // A low cupboard to the left (-y) and a high one to the right (+y).
     Place(Catalogue(0, 600, 560, 300), 4790, -1000, 0);
     Place(Catalogue(0, 600, 300, 300), 4920, 1000, 1500);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     TElementEx* selected = dynamic_cast<TElementEx*>(designer->Cupboards()->GetAt(0));
-    doc->SetSelected(selected);
-    const Kamera before = doc->GetRenderer()->GetCamera();
+    doc->Services().SetSelected(selected);
+    const Kamera before = doc->SceneFollower().GetRenderer()->GetCamera();
 
     const QImage picture = designer->RenderPreview();
     ASSERT_EQ(picture.size(), QSize(800, 600));
     EXPECT_EQ(picture.format(), QImage::Format_RGB888);
     if (const char* shots = std::getenv("TESSAVO_TEST_SHOTS"))  // to look at it
         picture.save(QString::fromLocal8Bit(shots) + QStringLiteral("/cupboard_preview.png"));
-    const Kamera after = doc->GetRenderer()->GetCamera();
+    const Kamera after = doc->SceneFollower().GetRenderer()->GetCamera();
     EXPECT_EQ(after.GetEye(), before.GetEye());
     EXPECT_EQ(after.GetDirection(), before.GetDirection());
-    EXPECT_EQ(doc->GetRenderer()->State().SelectedId(), -1);  // nothing is drawn selected
+    EXPECT_EQ(doc->SceneFollower().GetRenderer()->State().SelectedId(), -1);  // nothing is drawn selected
     EXPECT_FALSE(selected->Selected);
 
     // White around, cupboards inside: the top rows show the high one on
@@ -165,19 +165,19 @@ TEST_F(DesignerGL, AnEmptyDesignAndAViewOfNoSizeDoNotHang)
 
     // Nothing can ever be inside a viewport of no size: the framing gives up.
     Place(Catalogue(0, 600, 560, 720), 4790, 0, 0);
-    doc->RebuildScene();
-    doc->GetRenderer()->Resize(0, doc->GetRenderer()->GetHeight());
-    const Kamera before = doc->GetRenderer()->GetCamera();
+    doc->SceneFollower().RebuildScene();
+    doc->SceneFollower().GetRenderer()->Resize(0, doc->SceneFollower().GetRenderer()->GetHeight());
+    const Kamera before = doc->SceneFollower().GetRenderer()->GetCamera();
     EXPECT_TRUE(designer->RenderPreview().isNull());
-    EXPECT_EQ(doc->GetRenderer()->GetCamera().GetEye(), before.GetEye());
+    EXPECT_EQ(doc->SceneFollower().GetRenderer()->GetCamera().GetEye(), before.GetEye());
 }
 
 TEST_F(DesignerGL, GlowStripsAreInViewFramesOnly)
 {
     Start(200, 200);
     Place(Catalogue(kGlowCupboard, 600, 300, 700), 4900, 0, 800);
-    doc->RebuildScene();
-    TMyOpenGL* view = doc->GetRenderer();
+    doc->SceneFollower().RebuildScene();
+    TMyOpenGL* view = doc->SceneFollower().GetRenderer();
     Kamera& k = view->GetCamera();
     k.SetEye(Punkt(3.0, 0.0, 1.2));
     k.SetDirection(Punkt(-1.0, 0.0, 0.0));
@@ -236,7 +236,7 @@ TEST_F(DesignerGL, SaveAsWritesTheFourFilesOfADesign)
     Start(400, 304);
     Place(Catalogue(0, 600, 560, 720, 10.5f, {"KORPUS", "FRONT", "UCHWYT"}), 4790, 0, 0);
     Place(Catalogue(0, 600, 560, 720, 20.25f, {"KORPUS", "FRONT", "UCHWYT"}), 4790, 600, 0);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     tessavo::ui::ScriptedDialogs dialogs;
 
     // A name with a dot and a slash loses them; an empty one is refused.
@@ -284,7 +284,7 @@ TEST_F(DesignerGL, SaveAsWritesTheFourFilesOfADesign)
 
     // The same name again: No asks again, Yes writes over the four files.
     const std::string before = ReadAll(folder / "Kitchen1.cpf");
-    doc->DeleteElement(dynamic_cast<TElementEx*>(designer->Cupboards()->GetAt(1)));
+    doc->Edits().DeleteElement(dynamic_cast<TElementEx*>(designer->Cupboards()->GetAt(1)));
     EXPECT_TRUE(designer->HasUnsavedChanges());
     host.names = {QStringLiteral("Kitchen1"), QStringLiteral("Kitchen1")};
     dialogs.answerNext(MessageAnswer::No);

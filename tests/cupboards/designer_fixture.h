@@ -100,11 +100,11 @@ protected:
         auto view = std::make_unique<TMyOpenGL>(surface, 800, 600);
         view->Resize(800, 600);
         doc->SetRenderer(std::move(view));
-        doc->CreateViewRecord();
-        doc->SetViewMode(TSceneMode::CupboardDesigner);
+        doc->SceneFollower().CreateViewRecord();
+        doc->SceneFollower().SetViewMode(TSceneMode::CupboardDesigner);
         designer = tessavo::cupboards::DesignerOf(*doc);
         ASSERT_NE(designer, nullptr);
-        ASSERT_TRUE(doc->InCupboardMode());
+        ASSERT_TRUE(doc->Services().InCupboardMode());
     }
     void TearDown() override
     {
@@ -123,7 +123,7 @@ protected:
     // A placed part of the designer's list.
     TElementEx* Part(int type, float width, float depth, float height, float x, float y, float elevation)
     {
-        TElementEx* e = doc->AddElement(Catalogue(type, width, depth, height), false, false);
+        TElementEx* e = doc->Edits().AddElement(Catalogue(type, width, depth, height), false, false);
         e->X = x;
         e->Y = y;
         e->Elevation = elevation;

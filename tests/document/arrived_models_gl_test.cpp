@@ -40,7 +40,7 @@ protected:
             placedHere.push_back(Place(here, 500.0 + 800.0 * i, 600.0));
         for (int i = 0; i < 5; ++i)
             waiting.push_back(Place(late.get(), 500.0 + 600.0 * i, 2000.0));
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         View()->Render(false, false);
     }
     void TearDown() override
@@ -76,18 +76,18 @@ TEST_F(ArrivedModels, OnlyTheElementsThatWaitedAreMadeAndNothingElseIsDrawnAnew)
     // a new one (an address may come back for a mesh made anew).
     ASSERT_EQ(Made(), 0);
     std::vector<int> walls, kept, keptLists;
-    for (TWallSegment* w : doc->Model().Walls()->Segments)
+    for (TWallSegment* w : doc->Edits().Model().Walls()->Segments)
         walls.push_back(w->Object3D->PickingBase);
     for (TElementEx* e : placedHere) {
         kept.push_back(e->Object3D->PickingBase);
         keptLists.push_back(ListOf(e->Object3D));
         ASSERT_GE(keptLists.back(), 0);
     }
-    const int floor = doc->Scene().Floor()->PickingBase;
-    const int ceiling = doc->Scene().Ceiling()->PickingBase;
+    const int floor = doc->SceneFollower().Scene().Floor()->PickingBase;
+    const int ceiling = doc->SceneFollower().Scene().Ceiling()->PickingBase;
 
     late->SetModel(SlabModel("WANNA", {"WANNA"}, 400, 400, 400));
-    doc->TakeArrivedFiles();
+    doc->SceneFollower().TakeArrivedFiles();
 
     EXPECT_EQ(Made(), 5);
     for (std::size_t i = 0; i < placedHere.size(); ++i) {
@@ -96,11 +96,11 @@ TEST_F(ArrivedModels, OnlyTheElementsThatWaitedAreMadeAndNothingElseIsDrawnAnew)
         EXPECT_TRUE(glIsList(static_cast<GLuint>(keptLists[i])));
     }
     for (std::size_t i = 0; i < walls.size(); ++i)
-        EXPECT_EQ(doc->Model().Walls()->Segments[i]->Object3D->PickingBase, walls[i])
+        EXPECT_EQ(doc->Edits().Model().Walls()->Segments[i]->Object3D->PickingBase, walls[i])
             << "wall " << i << " is not made again";
-    EXPECT_EQ(doc->Scene().Floor()->PickingBase, floor);
-    EXPECT_EQ(doc->Scene().Ceiling()->PickingBase, ceiling);
-    EXPECT_FALSE(doc->TakingArrivedFiles());
+    EXPECT_EQ(doc->SceneFollower().Scene().Floor()->PickingBase, floor);
+    EXPECT_EQ(doc->SceneFollower().Scene().Ceiling()->PickingBase, ceiling);
+    EXPECT_FALSE(doc->SceneFollower().TakingArrivedFiles());
 }
 
 TEST_F(ArrivedModels, TheMeshesAreMadeInSlicesWhileTheListMayChange)
@@ -110,9 +110,9 @@ TEST_F(ArrivedModels, TheMeshesAreMadeInSlicesWhileTheListMayChange)
     const auto past = std::chrono::steady_clock::now() - std::chrono::milliseconds(1);
 
     // A slice whose time is up makes one mesh.
-    EXPECT_FALSE(doc->TakeArrivedFiles(past));
+    EXPECT_FALSE(doc->SceneFollower().TakeArrivedFiles(past));
     EXPECT_EQ(Made(), 1);
-    EXPECT_TRUE(doc->TakingArrivedFiles());
+    EXPECT_TRUE(doc->SceneFollower().TakingArrivedFiles());
 
     // Between two slices an element that waits goes, and a new one comes in
     // front of where the pass stands.
@@ -120,7 +120,7 @@ TEST_F(ArrivedModels, TheMeshesAreMadeInSlicesWhileTheListMayChange)
     ASSERT_NE(without, waiting.end());
     TElementEx* gone = *without;
     waiting.erase(without);
-    ASSERT_TRUE(doc->DeleteElement(gone));
+    ASSERT_TRUE(doc->Edits().DeleteElement(gone));
     TElementEx* added = Place(late.get(), 3500.0, 600.0);
     std::vector<TElement*>& items = TObjectsManagerTestAccess::Project(*doc).Elements()->Items();
     const auto at = std::find(items.begin(), items.end(), added);
@@ -129,10 +129,10 @@ TEST_F(ArrivedModels, TheMeshesAreMadeInSlicesWhileTheListMayChange)
     waiting.push_back(added);
 
     int slices = 1;
-    while (!doc->GoOnTakingArrivedFiles(past) && slices < 50)
+    while (!doc->SceneFollower().GoOnTakingArrivedFiles(past) && slices < 50)
         ++slices;
     EXPECT_EQ(Made(), 5) << "the one put in front of the pass included";
-    EXPECT_FALSE(doc->TakingArrivedFiles());
+    EXPECT_FALSE(doc->SceneFollower().TakingArrivedFiles());
     EXPECT_LE(slices, 6);
 }
 
@@ -155,22 +155,22 @@ TEST_F(ArrivedModels, TheSceneIsPutInOrderOnceForThePassAndEveryFrameDrawsItInOr
     // A slice leaves the whole list's order (and its index) to the pass's
     // end: over the whole scene at every slice, it made the slices of
     // thousands of copies ever longer.
-    ASSERT_FALSE(doc->TakeArrivedFiles(past));
+    ASSERT_FALSE(doc->SceneFollower().TakeArrivedFiles(past));
     EXPECT_TRUE(View()->OrderPending());
     // A frame drawn between two slices draws the list in order.
     View()->Render(false, false);
     EXPECT_FALSE(View()->OrderPending());
     EXPECT_TRUE(transparentLast());
-    ASSERT_FALSE(doc->GoOnTakingArrivedFiles(past));
+    ASSERT_FALSE(doc->SceneFollower().GoOnTakingArrivedFiles(past));
     EXPECT_TRUE(View()->OrderPending());
 
     for (int slices = 2; Made() < 5 && slices < 50; ++slices)
-        EXPECT_FALSE(doc->GoOnTakingArrivedFiles(past));
+        EXPECT_FALSE(doc->SceneFollower().GoOnTakingArrivedFiles(past));
     EXPECT_EQ(Made(), 5);
     // The last meshes took their slice's time: the order has a turn of its own.
     EXPECT_TRUE(View()->OrderPending());
-    EXPECT_TRUE(doc->TakingArrivedFiles());
-    EXPECT_TRUE(doc->GoOnTakingArrivedFiles(past));
+    EXPECT_TRUE(doc->SceneFollower().TakingArrivedFiles());
+    EXPECT_TRUE(doc->SceneFollower().GoOnTakingArrivedFiles(past));
     EXPECT_FALSE(View()->OrderPending()) << "the pass's end puts it in order";
     EXPECT_TRUE(transparentLast());
     std::size_t meshes = 0;
@@ -187,26 +187,26 @@ TEST_F(ArrivedModels, AModelStillMissingIsAskedForOnceForAllItsCopies)
     for (const bool whole : {false, true}) {
         late->loads = 0;
         if (whole)
-            doc->RebuildScene();
+            doc->SceneFollower().RebuildScene();
         else
-            doc->TakeArrivedFiles();
+            doc->SceneFollower().TakeArrivedFiles();
         EXPECT_EQ(Made(), 0);
         EXPECT_EQ(late->loads, 1) << (whole ? "whole rebuild" : "files that came");
     }
-    EXPECT_FALSE(doc->TakingArrivedFiles());
+    EXPECT_FALSE(doc->SceneFollower().TakingArrivedFiles());
 }
 
 TEST_F(ArrivedModels, AWholeRebuildTakesTheMeshesOfEveryCopyWhoseModelWentAway)
 {
     late->SetModel(SlabModel("WANNA", {"WANNA"}, 400, 400, 400));
-    doc->TakeArrivedFiles();
+    doc->SceneFollower().TakeArrivedFiles();
     ASSERT_EQ(Made(), 5);
     late->FreePictures(false);
     late->loads = 0;
     for (TElementEx* e : waiting)
         e->RebuildNeeded = 1;
 
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
 
     EXPECT_EQ(Made(), 0) << "no copy keeps a mesh of the model that went";
     EXPECT_EQ(late->loads, 1);

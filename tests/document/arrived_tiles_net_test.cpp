@@ -69,12 +69,12 @@ protected:
         TilesGL::SetUp();
         auto database = std::make_unique<TElemBase>(nullptr);
         database->DatabaseId = 31;
-        doc->SetElementDatabase(std::move(database));
+        doc->Services().SetElementDatabase(std::move(database));
         net = std::make_unique<TNetModule>();
         NetModule = net.get();
         tessavo::net::ConnectCatalogueDownloads(*net);
         // What the main window does when fetched files have come.
-        listener = AddFetchedLaterListener([this] { doc->TakeArrivedFiles(); });
+        listener = AddFetchedLaterListener([this] { doc->SceneFollower().TakeArrivedFiles(); });
     }
     void TearDown() override
     {
@@ -114,7 +114,7 @@ protected:
     int Load(const std::string& bytes)
     {
         TMemoryStream s(bytes);
-        return doc->LoadProject(&s);
+        return doc->Services().LoadProject(&s);
     }
 
     // Lays the tile's texture of the key (angle, grout, grout colour) on a
@@ -176,12 +176,12 @@ protected:
             if (betweenSlices)
                 betweenSlices();
             ++slices;
-            if (!doc->GoOnTakingArrivedFiles(std::chrono::steady_clock::now()))
+            if (!doc->SceneFollower().GoOnTakingArrivedFiles(std::chrono::steady_clock::now()))
                 nextSlice.start();
         });
         listener = AddFetchedLaterListener([this] {
             ++slices;
-            if (!doc->TakeArrivedFiles(std::chrono::steady_clock::now()))
+            if (!doc->SceneFollower().TakeArrivedFiles(std::chrono::steady_clock::now()))
                 nextSlice.start();
         });
     }
@@ -195,10 +195,10 @@ protected:
         still.start();
         while (still.elapsed() < 200 && clock.elapsed() < 60000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (CatalogueFetchesPending() > 0 || doc->TakingArrivedFiles() || nextSlice.isActive())
+            if (CatalogueFetchesPending() > 0 || doc->SceneFollower().TakingArrivedFiles() || nextSlice.isActive())
                 still.restart();
         }
-        return CatalogueFetchesPending() == 0 && !doc->TakingArrivedFiles();
+        return CatalogueFetchesPending() == 0 && !doc->SceneFollower().TakingArrivedFiles();
     }
 
     // The first layer two walls' pictures differ in.
@@ -237,10 +237,10 @@ TEST_F(ArrivedTiles, AProjectOpenedBeforeItsTilePicturesCameShowsAndSavesThemAsL
         ASSERT_TRUE(std::async(std::launch::async, [&] { return Tile(t.name)->LoadPictureBitmap() != nullptr; }).get())
             << t.name;
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     const float bands[3] = {90.0f, 0.0f, 0.0f};
     LayKeyed(Mesh(0), ZoneIndex(0, "SCIANA_PLYTKI"), Tile("Blue"), 90, 0.0f, bands);
-    LayKeyed(doc->Scene().Floor(), 0, Tile("Sand"), 90, 30.0f);
+    LayKeyed(doc->SceneFollower().Scene().Floor(), 0, Tile("Sand"), 90, 30.0f);
     const std::string laid = Save();
 
     // Opened with the pictures cached.
@@ -264,7 +264,7 @@ TEST_F(ArrivedTiles, AProjectOpenedBeforeItsTilePicturesCameShowsAndSavesThemAsL
     EXPECT_FALSE(meanwhile == cached) << "the pictures were not there yet";
     EXPECT_TRUE(Picture() == cached) << "the room shows its tiles as an open with the pictures cached does";
     EXPECT_GT(Zone(0, "SCIANA_PLYTKI")->Params.TextureId, 0);
-    EXPECT_GT(doc->Scene().Floor()->Layer(0)->Params.TextureId, 0);
+    EXPECT_GT(doc->SceneFollower().Scene().Floor()->Layer(0)->Params.TextureId, 0);
     // What was opened is saved, before the pictures came and after.
     EXPECT_EQ(Undated(savedMeanwhile), Undated(laid));
     EXPECT_EQ(Undated(Save()), Undated(laid));
@@ -325,9 +325,9 @@ TEST_F(ArrivedTiles, ATileDroppedBeforeThePicturesCameTakesOverTheTurnOfTheTileI
             ASSERT_TRUE(std::async(std::launch::async, [&] { return Tile(t.name)->LoadPictureBitmap() != nullptr; }).get())
                 << t.name;
         BuildRoom();
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         if (c.floor)
-            LayKeyed(doc->Scene().Floor(), 0, Tile("Sand"), 90, c.mapped);
+            LayKeyed(doc->SceneFollower().Scene().Floor(), 0, Tile("Sand"), 90, c.mapped);
         else
             LayKeyed(Mesh(0), ZoneIndex(0, "SCIANA_PLYTKI"), Tile("Blue"), 90, c.mapped);
         const std::string laid = Save();
@@ -336,9 +336,9 @@ TEST_F(ArrivedTiles, ATileDroppedBeforeThePicturesCameTakesOverTheTurnOfTheTileI
         auto dropped = [&] {
             EXPECT_EQ(Load(laid), 0);
             const TSurfaceRef zone = c.floor ? FloorZone(0) : WallLayer(0, "SCIANA_PLYTKI");
-            doc->DropTileOnSurface(zone, Tile("White"), Wall(0)->BandTileAngles);
+            doc->Edits().DropTileOnSurface(zone, Tile("White"), Wall(0)->BandTileAngles);
             const TTileAndTextureParameters* bound =
-                c.floor ? doc->GetFloorLayerTile(0) : Bindings()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI");
+                c.floor ? doc->Services().GetFloorLayerTile(0) : Bindings()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI");
             EXPECT_TRUE(bound && bound->Tile == Tile("White") && bound->TextureParameters);
             if (bound && bound->TextureParameters) {
                 EXPECT_EQ(bound->TextureParameters->Angle, 90);
@@ -346,7 +346,7 @@ TEST_F(ArrivedTiles, ATileDroppedBeforeThePicturesCameTakesOverTheTurnOfTheTileI
                 EXPECT_EQ(bound->TextureParameters->GroutColour, kBlueGrout);
             }
             if (c.floor) {
-                EXPECT_FLOAT_EQ(doc->GetWalls()->GetFloorTileAngle(0), c.mapped);
+                EXPECT_FLOAT_EQ(doc->Edits().GetWalls()->GetFloorTileAngle(0), c.mapped);
             }
             return Undated(Save());
         };
@@ -372,7 +372,7 @@ TEST_F(ArrivedTiles, PicturesForWallsOfManyInsertsAreTakenOverManyTurnsAndShowWh
         ASSERT_TRUE(std::async(std::launch::async, [&] { return Tile(t.name)->LoadPictureBitmap() != nullptr; }).get())
             << t.name;
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     int inserts = 0;
     for (int wall = 0; wall < 2; ++wall) {
         Lay(wall, "SCIANA_PLYTKI", Tile("White"));
@@ -416,7 +416,7 @@ TEST_F(ArrivedTiles, AnInsertDeletedWhileItsWallIsRemadeStaysOffAndTheRestAreHun
         ASSERT_TRUE(std::async(std::launch::async, [&] { return Tile(t.name)->LoadPictureBitmap() != nullptr; }).get())
             << t.name;
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     Lay(0, "SCIANA_PLYTKI", Tile("White"));
     int inserts = 0;
     for (int row = 0; row < 5; ++row)
@@ -438,7 +438,7 @@ TEST_F(ArrivedTiles, AnInsertDeletedWhileItsWallIsRemadeStaysOffAndTheRestAreHun
         if (!gone.empty() || on == 0 || on == inserts)
             return;
         gone = Mesh(0)->Layer(Mesh(0)->LayerCount() - 1)->GetName();
-        doc->DeleteWallTileLayer(TSurfaceRef::OnWall(Wall(0), gone));
+        doc->Edits().DeleteWallTileLayer(TSurfaceRef::OnWall(Wall(0), gone));
         onMeshAfter = InsertsOnMesh(0);
     };
     ASSERT_EQ(Load(laid), 0);
@@ -456,7 +456,7 @@ TEST_F(ArrivedTiles, AnInsertDeletedWhileItsWallIsRemadeStaysOffAndTheRestAreHun
         }
     }
     // And so it stays once the scene is made again.
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     EXPECT_EQ(InsertsOnMesh(0), inserts - 1);
 }
 

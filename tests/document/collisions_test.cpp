@@ -36,13 +36,13 @@ protected:
     THitChecker Floor()
     {
         THitChecker h;
-        h.SetRegion(doc->Model().Walls()->FloorRegion.get());
+        h.SetRegion(doc->Edits().Model().Walls()->FloorRegion.get());
         return h;
     }
     THitChecker WallsRegion()
     {
         THitChecker h;
-        h.SetRegion(doc->Model().Walls()->WallsRegion.get());
+        h.SetRegion(doc->Edits().Model().Walls()->WallsRegion.get());
         return h;
     }
     int PX(double wallX) const { return static_cast<int>(PlanX(wallX)); }
@@ -84,11 +84,11 @@ TEST_F(Collisions, WhichPairsCollide)
         other->SizeZ = c.otherH;
         TElementEx* moving = Place(mc, 1000, 1500, c.movingZ);
         moving->SizeZ = c.movingH;
-        EXPECT_EQ(doc->Placement().CollidesWithOtherElements(moving, PX(1700), PY(1500)), c.collides);
+        EXPECT_EQ(doc->Services().Placement().CollidesWithOtherElements(moving, PX(1700), PY(1500)), c.collides);
         // Not where they are, 1000 apart.
-        EXPECT_FALSE(doc->Placement().CollidesWithOtherElements(moving, PX(1000), PY(1500)));
-        doc->DeleteElement(other);
-        doc->DeleteElement(moving);
+        EXPECT_FALSE(doc->Services().Placement().CollidesWithOtherElements(moving, PX(1000), PY(1500)));
+        doc->Edits().DeleteElement(other);
+        doc->Edits().DeleteElement(moving);
     }
 }
 
@@ -98,19 +98,19 @@ TEST_F(Collisions, AFloorElementSlidesAlongTheWallItRunsInto)
     const THitChecker floor = Floor();
     // Diagonally into wall 3 (x = 0): x gives way, y goes all the way.
     int ox = 0, oy = 0;
-    ASSERT_TRUE(doc->Placement().MoveElementAndCollideWithWalls(e, PX(-500), PY(1600), ox, oy));
+    ASSERT_TRUE(doc->Services().Placement().MoveElementAndCollideWithWalls(e, PX(-500), PY(1600), ox, oy));
     EXPECT_EQ(oy, PY(1600));
     EXPECT_GT(ox, PX(150));
     EXPECT_LE(ox, PX(210));
     EXPECT_TRUE(e->IsInsideRegionAt(floor, ox - static_cast<int>(e->X), oy - static_cast<int>(e->Y)));
     // Along x it is free, only y is in the way (wall 0): y gives way.
-    ASSERT_TRUE(doc->Placement().MoveElementAndCollideWithWalls(e, PX(1600), PY(-300), ox, oy));
+    ASSERT_TRUE(doc->Services().Placement().MoveElementAndCollideWithWalls(e, PX(1600), PY(-300), ox, oy));
     EXPECT_EQ(ox, PX(1600));
     EXPECT_GT(oy, PY(150));
     EXPECT_LE(oy, PY(210));
     // No move, or none that fits: false and the outputs as they were.
     ox = oy = -1;
-    EXPECT_FALSE(doc->Placement().MoveElementAndCollideWithWalls(e, static_cast<int>(e->X), static_cast<int>(e->Y), ox, oy));
+    EXPECT_FALSE(doc->Services().Placement().MoveElementAndCollideWithWalls(e, static_cast<int>(e->X), static_cast<int>(e->Y), ox, oy));
     EXPECT_EQ(ox, -1);
     EXPECT_EQ(oy, -1);
 }
@@ -120,10 +120,10 @@ TEST_F(Collisions, TheStepBackGivesUpAfter2500Steps)
     // Standing in the wall, nothing on the way to a target 3 m outside fits.
     TElementEx* e = Place(Catalogue("cabinet", 400, 400, 800), 2000, -75);
     int ox = -1, oy = -1;
-    EXPECT_FALSE(doc->Placement().MoveElementAndCollideWithWalls(e, PX(2000), PY(-3000), ox, oy));
+    EXPECT_FALSE(doc->Services().Placement().MoveElementAndCollideWithWalls(e, PX(2000), PY(-3000), ox, oy));
     EXPECT_EQ(ox, -1);
     // Within reach of the floor, the same stepping back finds it.
-    EXPECT_TRUE(doc->Placement().MoveElementAndCollideWithWalls(e, PX(2000), PY(-3000 + 2925 * 2), ox, oy));
+    EXPECT_TRUE(doc->Services().Placement().MoveElementAndCollideWithWalls(e, PX(2000), PY(-3000 + 2925 * 2), ox, oy));
 }
 
 // The loop ends by its own count of steps, also for a trial that calls an
@@ -179,12 +179,12 @@ TEST(StepBack, EndsWhateverTheTrialAnswers)
 TEST_F(Collisions, AnInnerCornerIsNotCutByADiagonalMove)
 {
     // An L-shaped room: the 4 x 4 m square without its upper right quarter.
-    doc->GetWalls(new TWalls());
+    doc->Edits().GetWalls(new TWalls());
     TWalls* w = TObjectsManagerTestAccess::Walls(*doc);
     const Point3 corners[6] = {P(0, 0), P(4000, 0), P(4000, 2000), P(2000, 2000), P(2000, 4000), P(0, 4000)};
     for (int i = 0; i < 6; ++i)
         w->AddSegment(corners[i], corners[(i + 1) % 6], 0, 150.0, 2600.0, 0);
-    doc->FitViewToWalls();
+    doc->SceneFollower().FitViewToWalls();
     // From the shared square, right alone and up alone fit; both together
     // end in the missing quarter.
     TElementEx* e = Place(Catalogue("cabinet", 400, 400, 800), 1500, 1500);
@@ -194,7 +194,7 @@ TEST_F(Collisions, AnInnerCornerIsNotCutByADiagonalMove)
     ASSERT_TRUE(e->IsInsideRegionAt(floor, 0, dy));
     ASSERT_FALSE(e->IsInsideRegionAt(floor, dx, dy));
     int ox = 0, oy = 0;
-    ASSERT_TRUE(doc->Placement().MoveElementAndCollideWithWalls(e, PX(3000), PY(3000), ox, oy));
+    ASSERT_TRUE(doc->Services().Placement().MoveElementAndCollideWithWalls(e, PX(3000), PY(3000), ox, oy));
     EXPECT_TRUE(e->IsInsideRegionAt(floor, ox - static_cast<int>(e->X), oy - static_cast<int>(e->Y)))
         << WallX(static_cast<float>(ox)) << ", " << WallY(static_cast<float>(oy));
 }
@@ -205,13 +205,13 @@ TEST_F(Collisions, ElementsStepBackFromEachOther)
     TElementEx* e = Place(Catalogue("stool", 400, 400, 450), 1000, 1500);
     int ox = 0, oy = 0;
     // Straight into the bath: it stops against it (x 1700 - 200 at most).
-    EXPECT_TRUE(doc->Placement().MoveElementAndCollideWithOtherElements(e, PX(2000), PY(1500), ox, oy));
+    EXPECT_TRUE(doc->Services().Placement().MoveElementAndCollideWithOtherElements(e, PX(2000), PY(1500), ox, oy));
     EXPECT_EQ(oy, PY(1500));
     EXPECT_LE(ox, PX(1500));
     EXPECT_GE(ox, PX(1490));
     // Kind 2 never blocks.
     TElementEx* rug = Place(Catalogue("rug", 800, 800, 10, 2), 1000, 500);
-    EXPECT_TRUE(doc->Placement().MoveElementAndCollideWithOtherElements(e, PX(1000), PY(600), ox, oy));
+    EXPECT_TRUE(doc->Services().Placement().MoveElementAndCollideWithOtherElements(e, PX(1000), PY(600), ox, oy));
     EXPECT_EQ(oy, PY(600));
     (void)still;
     (void)rug;
@@ -223,22 +223,22 @@ TEST_F(Collisions, TheFreePositionSearchTriesXFirstInStepsOfFour)
     const THitChecker floor = Floor();
     // Where it fits, the target itself.
     int ox = 0, oy = 0;
-    ASSERT_TRUE(doc->Placement().FindNoncollidingElementPositionWithWalls(e, PX(1000), PY(1000), ox, oy));
+    ASSERT_TRUE(doc->Services().Placement().FindNoncollidingElementPositionWithWalls(e, PX(1000), PY(1000), ox, oy));
     EXPECT_EQ(ox, PX(1000));
     EXPECT_EQ(oy, PY(1000));
     // 70 into wall 3: the first fitting offset of 1, 5, 9, ... on x.
-    ASSERT_TRUE(doc->Placement().FindNoncollidingElementPositionWithWalls(e, PX(130), PY(1000), ox, oy));
+    ASSERT_TRUE(doc->Services().Placement().FindNoncollidingElementPositionWithWalls(e, PX(130), PY(1000), ox, oy));
     EXPECT_EQ(oy, PY(1000));
     const int s = ox - PX(130);
     EXPECT_EQ(s % 4, 1);
     EXPECT_TRUE(e->IsInsideRegionAt(floor, ox - static_cast<int>(e->X), oy - static_cast<int>(e->Y)));
     EXPECT_FALSE(e->IsInsideRegionAt(floor, ox - 4 - static_cast<int>(e->X), oy - static_cast<int>(e->Y)));
     // Into wall 0, x cannot help: y does.
-    ASSERT_TRUE(doc->Placement().FindNoncollidingElementPositionWithWalls(e, PX(2000), PY(100), ox, oy));
+    ASSERT_TRUE(doc->Services().Placement().FindNoncollidingElementPositionWithWalls(e, PX(2000), PY(100), ox, oy));
     EXPECT_EQ(ox, PX(2000));
     EXPECT_EQ((oy - PY(100)) % 4, 1);
     // More than 497 away from any fit: nothing.
-    EXPECT_FALSE(doc->Placement().FindNoncollidingElementPositionWithWalls(e, PX(2000), PY(-600), ox, oy));
+    EXPECT_FALSE(doc->Services().Placement().FindNoncollidingElementPositionWithWalls(e, PX(2000), PY(-600), ox, oy));
 }
 
 TEST_F(Collisions, InWallSearchesStartFromTheDocumentsOwnRandomOffset)
@@ -252,8 +252,8 @@ TEST_F(Collisions, InWallSearchesStartFromTheDocumentsOwnRandomOffset)
         TObjectsManagerTestAccess::SeedRandom(*doc, seed);
         std::srand(cRandomSeed);
         int ox = 0, oy = 0;
-        const bool ok = doc->Placement().PlaceElementWithCollisions(e, PX(2000), PY(0), ox, oy, true, false);
-        doc->DeleteElement(e);
+        const bool ok = doc->Services().Placement().PlaceElementWithCollisions(e, PX(2000), PY(0), ox, oy, true, false);
+        doc->Edits().DeleteElement(e);
         return std::tuple<bool, int, int>(ok, ox, oy);
     };
     const auto first = run(7, 1);
@@ -270,7 +270,7 @@ TEST_F(Collisions, InWallSearchesStartFromTheDocumentsOwnRandomOffset)
     TElementEx* e = Place(door, 2000, 1500);
     TObjectsManagerTestAccess::SeedRandom(*doc, 7);
     int ox = 0, oy = 0;
-    doc->Placement().PlaceElementWithCollisions(e, PX(2000), PY(0), ox, oy, true, false);
+    doc->Services().Placement().PlaceElementWithCollisions(e, PX(2000), PY(0), ox, oy, true, false);
     std::mt19937 expected(7);
     expected.discard(2);
     EXPECT_EQ(TObjectsManagerTestAccess::Random(*doc)(), expected());
@@ -294,9 +294,9 @@ TEST_F(Collisions, ADoorIsListedByTheWallsItStandsIn)
     EXPECT_EQ(Wall(0)->Openings->Count(), 0);
     EXPECT_EQ(Wall(1)->Openings->IndexOf(opening), 0);
     EXPECT_FLOAT_EQ(opening->x, door->X);
-    doc->RemoveElementFromWalls(door);
+    doc->Services().RemoveElementFromWalls(door);
     EXPECT_EQ(Wall(1)->Openings->Count(), 0);
-    doc->RemoveElementFromWalls(nullptr);
+    doc->Services().RemoveElementFromWalls(nullptr);
     doc->AssignElementToWalls(nullptr);
 }
 
@@ -309,7 +309,7 @@ TEST_F(Collisions, AllDoorsAtOnceAreListedAsEachAlone)
     for (int i = 0; i < 12; ++i)
         w->AddSegment(P(-20000 + 700 * i, -20000), P(20000, 20000 - 700 * i), 0, 100.0, 2600.0, 0);
     w->AddSegment(P(-20000, 5000), P(20000, 5000), 0, 150.0, 2600.0, 0);
-    doc->FitViewToWalls();
+    doc->SceneFollower().FitViewToWalls();
     std::mt19937 random(8911);
     const auto between = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     std::vector<TElementEx*> doors;
@@ -379,12 +379,12 @@ TEST_F(Collisions, OutOfPlace)
     };
     for (const Case& c : cases) {
         TElementEx* e = Place(Catalogue(c.what, 400, 150, 800, c.kind), c.x, c.y);
-        EXPECT_EQ(doc->Placement().IsElementOutOfPlace(e), c.outOfPlace) << c.what;
+        EXPECT_EQ(doc->Services().Placement().IsElementOutOfPlace(e), c.outOfPlace) << c.what;
     }
-    EXPECT_FALSE(doc->Placement().IsElementOutOfPlace(nullptr));
+    EXPECT_FALSE(doc->Services().Placement().IsElementOutOfPlace(nullptr));
     TObjectsManager bare;
     TElementEx loose(Catalogue("loose", 400, 400, 400));
-    EXPECT_FALSE(bare.Placement().IsElementOutOfPlace(&loose));
+    EXPECT_FALSE(bare.Services().Placement().IsElementOutOfPlace(&loose));
 }
 
 // ---- many elements ----
@@ -406,7 +406,7 @@ struct EachInTurn {
     std::vector<TElementEx*> Others(TElementEx* element)
     {
         std::vector<TElementEx*> out;
-        for (TElement* e : doc.GetCurrentElementList()->Items())
+        for (TElement* e : doc.Services().GetCurrentElementList()->Items())
             if (auto* q = dynamic_cast<TElementEx*>(e); q && q != element)
                 out.push_back(q);
         return out;
@@ -505,11 +505,11 @@ TEST_F(Collisions, AmongManyElementsTheAnswersAreThoseOfEachOneInTurn)
         SCOPED_TRACE(trial);
         TElementEx* e = placed[static_cast<std::size_t>(pick(static_cast<int>(placed.size())))];
         const int x = static_cast<int>(e->X + between(-250, 250)), y = static_cast<int>(e->Y + between(-250, 250));
-        const bool collides = doc->Placement().CollidesWithOtherElements(e, x, y);
+        const bool collides = doc->Services().Placement().CollidesWithOtherElements(e, x, y);
         ASSERT_EQ(collides, reference.Collides(e, x, y));
         collided += collides;
         int ox = 0, oy = 0, rx = 0, ry = 0;
-        const bool moved = doc->Placement().MoveElementAndCollideWithOtherElements(e, x, y, ox, oy);
+        const bool moved = doc->Services().Placement().MoveElementAndCollideWithOtherElements(e, x, y, ox, oy);
         ASSERT_EQ(moved, reference.Move(e, x, y, rx, ry));
         ASSERT_EQ(ox, rx);
         ASSERT_EQ(oy, ry);
@@ -538,14 +538,14 @@ TEST_F(Collisions, AmongManyElementsTheAnswersAreThoseOfEachOneInTurn)
         const int x = static_cast<int>(mover->X) + (alongX ? reach : 0);
         const int y = static_cast<int>(mover->Y) + (alongX ? 0 : reach);
         int ox = 0, oy = 0, rx = 0, ry = 0;
-        ASSERT_TRUE(doc->Placement().MoveElementAndCollideWithOtherElements(mover, x, y, ox, oy));
+        ASSERT_TRUE(doc->Services().Placement().MoveElementAndCollideWithOtherElements(mover, x, y, ox, oy));
         ASSERT_TRUE(reference.Move(mover, x, y, rx, ry));
         EXPECT_EQ(ox, rx);
         EXPECT_EQ(oy, ry);
         // It stopped short of the target, against the other.
         EXPECT_NE(alongX ? ox : oy, alongX ? x : y);
-        doc->DeleteElement(mover);
-        doc->DeleteElement(other);
+        doc->Edits().DeleteElement(mover);
+        doc->Edits().DeleteElement(other);
     }
 
     // Doors in each wall, of many widths and heights, with the crowd before
@@ -562,7 +562,7 @@ TEST_F(Collisions, AmongManyElementsTheAnswersAreThoseOfEachOneInTurn)
         const double wy = wall == 0 ? -75 : wall == 1 ? along : wall == 2 ? 3075 : along;
         TElementEx* door = Place(Catalogue("door" + std::to_string(trial), width, 150, between(200, 2200), 3), wx, wy,
                                  0.0f, static_cast<float>(wall * 90 + (wall % 2 ? 180 : 0)));
-        const bool isBlocked = doc->Placement().DoorwayBlocked(door, static_cast<int>(door->X), static_cast<int>(door->Y));
+        const bool isBlocked = doc->Services().Placement().DoorwayBlocked(door, static_cast<int>(door->X), static_cast<int>(door->Y));
         // The reference sweeps each axis that leads onto the floor as the
         // document picks it: the first of the four whose probe point is on it.
         const double a = door->Angle * std::numbers::pi / 180.0;
@@ -571,7 +571,7 @@ TEST_F(Collisions, AmongManyElementsTheAnswersAreThoseOfEachOneInTurn)
         const double probe = std::max(50.0, static_cast<double>(door->SizeY)) + 150.0;
         bool expected = false;
         for (const auto& d : axes)
-            if (doc->Model().Walls()->FloorRegion->Contains(
+            if (doc->Edits().Model().Walls()->FloorRegion->Contains(
                     placement::Trunc(static_cast<int>(door->X) + d[0] * probe),
                     placement::Trunc(static_cast<int>(door->Y) + d[1] * probe))) {
                 expected = reference.Swept(door, 0, 0, d);
@@ -579,7 +579,7 @@ TEST_F(Collisions, AmongManyElementsTheAnswersAreThoseOfEachOneInTurn)
             }
         ASSERT_EQ(isBlocked, expected);
         (isBlocked ? blocked : free)++;
-        doc->DeleteElement(door);
+        doc->Edits().DeleteElement(door);
     }
     EXPECT_GT(blocked, 5);
     EXPECT_GT(free, 5);
@@ -604,12 +604,12 @@ TEST_F(Collisions, StepsThroughAPileCostWhatTheStepsDoNotWhatThePileHolds)
     }
     TElementEx* e = elements[700];
     // It overlaps others where it stands.
-    ASSERT_TRUE(doc->Placement().CollidesWithOtherElements(e, static_cast<int>(e->X), static_cast<int>(e->Y)));
+    ASSERT_TRUE(doc->Services().Placement().CollidesWithOtherElements(e, static_cast<int>(e->X), static_cast<int>(e->Y)));
     const int moveX = 700, moveY = -400;
     const std::uint64_t steps = placement::StepBackStepBound(moveX, moveY);
     const std::uint64_t before = tessavo::Region::WorkDone();
     int ox = 0, oy = 0;
-    EXPECT_FALSE(doc->Placement().MoveElementAndCollideWithOtherElements(e, static_cast<int>(e->X) + moveX,
+    EXPECT_FALSE(doc->Services().Placement().MoveElementAndCollideWithOtherElements(e, static_cast<int>(e->X) + moveX,
                                                                          static_cast<int>(e->Y) + moveY, ox, oy));
     const std::uint64_t work = tessavo::Region::WorkDone() - before;
     EXPECT_EQ(ox, static_cast<int>(e->X));

@@ -26,7 +26,7 @@ protected:
         for (const auto& m : wall) {
             TTeksturaElementu* t = TextureFile(m.file, m.colour, m.code, ++id);
             for (const char* key : kWallBandLayerNames)
-                doc->Model().Walls()->WallTextures->Add(t, 0, key);
+                doc->Edits().Model().Walls()->WallTextures->Add(t, 0, key);
         }
         TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(TextureFile("floor.jpg", qRgb(150, 120, 90), "M-4", 4), 0, "FLOORS");
     }
@@ -49,16 +49,16 @@ TEST_F(ColorSchemesGL, ASchemeDressesEveryWallByZoneAlsoWithoutADecorStrip)
 {
     BuildRoom();
     Materials();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     float bottom = 1200.0f, decor = 100.0f;
-    doc->SetWallBands(Wall(0), &bottom, &decor, 90, 90, 90);
+    doc->Edits().SetWallBands(Wall(0), &bottom, &decor, 90, 90, 90);
 
     ColorScheme scheme = Scheme(900, 0);
-    doc->ApplyColorScheme(&scheme);
+    doc->Edits().ApplyColorScheme(&scheme);
 
-    EXPECT_EQ(doc->Model().CurrentColorScheme(), &scheme);
-    EXPECT_EQ(doc->Model().DefaultBottomBandHeight(), 900);
-    EXPECT_EQ(doc->Model().DefaultDecorBandHeight(), 0);
+    EXPECT_EQ(doc->Edits().Model().CurrentColorScheme(), &scheme);
+    EXPECT_EQ(doc->Edits().Model().DefaultBottomBandHeight(), 900);
+    EXPECT_EQ(doc->Edits().Model().DefaultDecorBandHeight(), 0);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(Wall(i)->LowerBandHeight, 900.0f);
@@ -68,23 +68,23 @@ TEST_F(ColorSchemesGL, ASchemeDressesEveryWallByZoneAlsoWithoutADecorStrip)
         EXPECT_EQ(ShownFile(Zone(i, "SCIANA_PLYTKI")), "tiles.jpg");
         EXPECT_EQ(ShownFile(Zone(i, "SCIANA_KOLOR")), "paint.jpg") << "the upper part, not the decor material";
     }
-    EXPECT_EQ(ShownFile(doc->Scene().Floor()->Layer(0)), "floor.jpg");
+    EXPECT_EQ(ShownFile(doc->SceneFollower().Scene().Floor()->Layer(0)), "floor.jpg");
 
     // The next rebuild keeps the scheme's materials on.
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     EXPECT_EQ(ShownFile(Zone(3, "SCIANA_KOLOR")), "paint.jpg");
-    EXPECT_EQ(ShownFile(doc->Scene().Floor()->Layer(0)), "floor.jpg");
+    EXPECT_EQ(ShownFile(doc->SceneFollower().Scene().Floor()->Layer(0)), "floor.jpg");
 }
 
 TEST_F(ColorSchemesGL, ASchemeMaterialTheWallsLackLeavesThatBandAsItWas)
 {
     BuildRoom();
     Materials();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     ColorScheme scheme = Scheme(1200, 100);
     scheme.bottomMaterial = "M-99";
     scheme.decorMaterial.clear();
-    doc->ApplyColorScheme(&scheme);
+    doc->Edits().ApplyColorScheme(&scheme);
     EXPECT_EQ(ShownFile(Zone(0, "SCIANA_PLYTKI")), "");
     EXPECT_EQ(ShownFile(Zone(0, "SCIANA_DECOR")), "");
     EXPECT_EQ(ShownFile(Zone(0, "SCIANA_KOLOR")), "paint.jpg");
@@ -94,16 +94,16 @@ TEST_F(ColorSchemesGL, ANewWallTakesTheCurrentSchemeAndNoOtherWallChanges)
 {
     BuildRoom();
     Materials();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     float bottom = 1500.0f, decor = 200.0f;
-    doc->SetWallBands(Wall(1), &bottom, &decor, 90, 0, 45);
-    doc->RebuildScene();
+    doc->Edits().SetWallBands(Wall(1), &bottom, &decor, 90, 0, 45);
+    doc->SceneFollower().RebuildScene();
     ColorScheme scheme = Scheme(900, 150);
     TObjectsManagerTestAccess::Project(*doc).SetCurrentColorScheme(&scheme);  // chosen earlier in the room's start window
 
-    TWallSegment* added = doc->AddWall(doctest::P(6000, 0), doctest::P(6000, 2000), false, 150.0, 2600.0, 0, true);
+    TWallSegment* added = doc->Edits().AddWall(doctest::P(6000, 0), doctest::P(6000, 2000), false, 150.0, 2600.0, 0, true);
     ASSERT_NE(added, nullptr);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
 
     EXPECT_EQ(added->LowerBandHeight, 900.0f);
     EXPECT_EQ(added->DecorBandHeight, 150.0f);
@@ -119,11 +119,11 @@ TEST_F(ColorSchemesGL, ANewWallTakesTheCurrentSchemeAndNoOtherWallChanges)
     EXPECT_EQ(Wall(1)->BandTileAngles[2], 45.0f);
     EXPECT_EQ(Wall(0)->LowerBandHeight, 1200.0f);
     EXPECT_EQ(ShownFile(Zone(0, "SCIANA_PLYTKI")), "") << "the other walls keep their own zones";
-    EXPECT_EQ(doc->Model().DefaultBottomBandHeight(), 900) << "later walls take the scheme's bands";
+    EXPECT_EQ(doc->Edits().Model().DefaultBottomBandHeight(), 900) << "later walls take the scheme's bands";
 
     TObjectsManagerTestAccess::Project(*doc).SetCurrentColorScheme(nullptr);
-    TWallSegment* plain = doc->AddWall(doctest::P(7000, 0), doctest::P(7000, 2000), false, 150.0, 2600.0, 0, true);
-    doc->RebuildScene();
+    TWallSegment* plain = doc->Edits().AddWall(doctest::P(7000, 0), doctest::P(7000, 2000), false, 150.0, 2600.0, 0, true);
+    doc->SceneFollower().RebuildScene();
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(ShownFile(plain->Object3D->Layer(plain->Object3D->FindLayerByName("SCIANA_PLYTKI"))), "")
         << "no scheme, nothing applied";
@@ -142,14 +142,14 @@ TEST_F(ColorSchemesGL, EachZoneTakesTheRecordAWalkOfTheWallsTexturesFinds)
     TTeksturaElementu* lower = TextureFile("lower.jpg", qRgb(200, 40, 40), "m-2", 2);
     TTeksturaElementu* decor = TextureFile("decor.jpg", qRgb(200, 90, 40), "M-2", 3);
     TTeksturaElementu* sameId = TextureFile("same.jpg", qRgb(90, 140, 90), "M-3", 1);
-    TTeksturyObiektu& list = *doc->Model().Walls()->WallTextures;
+    TTeksturyObiektu& list = *doc->Edits().Model().Walls()->WallTextures;
     const std::pair<TTeksturaElementu*, const char*> records[] = {
         {first, "sciana_plytki"}, {again, "SCIANA_PLYTKI"}, {first, "SCIANA_PLYTKI"}, {lower, "SCIANA_DECOR"},
         {decor, "Sciana_Decor"},  {decor, "SCIANA_DECOR"},  {first, "SCIANA_KOLOR"},  {sameId, "SCIANA_KOLOR"},
     };
     for (const auto& [texture, name] : records)
         list.Add(texture, 0, name);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     ColorScheme scheme = Scheme(1200, 100);
     scheme.floorMaterial.clear();
 
@@ -180,16 +180,16 @@ TEST_F(ColorSchemesGL, EachZoneTakesTheRecordAWalkOfTheWallsTexturesFinds)
     EXPECT_EQ(walk("M-2", "SCIANA_DECOR")->Name, "Sciana_Decor");
     EXPECT_EQ(walk("M-3", "SCIANA_KOLOR")->Texture, first) << "the first record of the id";
 
-    doc->ApplyColorScheme(&scheme);
+    doc->Edits().ApplyColorScheme(&scheme);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         expectWalked(Wall(i));
         EXPECT_EQ(ShownFile(Zone(i, "SCIANA_PLYTKI")), "first.jpg");
         EXPECT_EQ(ShownFile(Zone(i, "SCIANA_KOLOR")), "first.jpg");
     }
-    TWallSegment* added = doc->AddWall(doctest::P(6000, 0), doctest::P(6000, 2000), false, 150.0, 2600.0, 0, true);
+    TWallSegment* added = doc->Edits().AddWall(doctest::P(6000, 0), doctest::P(6000, 2000), false, 150.0, 2600.0, 0, true);
     ASSERT_NE(added, nullptr);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     SCOPED_TRACE("added");
     expectWalked(added);
 }
@@ -201,23 +201,23 @@ TEST_F(ColorSchemesGL, ASchemeReplacesTheTilesOfTheZonesItDresses)
 {
     BuildRoom();
     Materials();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     Lay(0, "SCIANA_PLYTKI", Tile("Blue"));
     ASSERT_NE(Insert(0, "SCIANA_PLYTKI", 1, 1, Tile("Decor")), nullptr);
     LayOnFloor(0, Tile("Sand"));
-    doc->MakeTilesReport();
+    doc->Services().MakeTilesReport();
     ASSERT_NE(TTileReportItemManager::Instance()->NextItem(nullptr), nullptr);
 
     ColorScheme scheme = Scheme(1200, 100);
-    doc->ApplyColorScheme(&scheme);
-    doc->RebuildScene();
+    doc->Edits().ApplyColorScheme(&scheme);
+    doc->SceneFollower().RebuildScene();
 
     EXPECT_EQ(Bindings()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI"), nullptr);
-    TObject3DLayer* floor = doc->Scene().Floor()->Layer(0);
+    TObject3DLayer* floor = doc->SceneFollower().Scene().Floor()->Layer(0);
     EXPECT_EQ(Bindings()->GetLayerTileAndTexture(floor, floor->GetName()), nullptr);
     EXPECT_EQ(Inserts()->Count(), 0);
     EXPECT_EQ(ShownFile(Zone(0, "SCIANA_PLYTKI")), "tiles.jpg");
     EXPECT_EQ(ShownFile(floor), "floor.jpg");
-    doc->MakeTilesReport();
+    doc->Services().MakeTilesReport();
     EXPECT_EQ(TTileReportItemManager::Instance()->NextItem(nullptr), nullptr) << "no tile is left to buy";
 }

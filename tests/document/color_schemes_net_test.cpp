@@ -206,7 +206,7 @@ protected:
         auto base = std::make_unique<TElemBase>(nullptr);
         base->Catalogue = c;
         base->DataFolder = *dir_ / ("cache-" + std::to_string(run_)) / "tessavo" / ("db" + std::to_string(catalogues_.size())) / "";
-        doc_->SetElementDatabase(std::move(base));
+        doc_->Services().SetElementDatabase(std::move(base));
     }
 
     // The GUI thread's event loop runs until the load is over (20 s at most).
@@ -214,16 +214,16 @@ protected:
     {
         QElapsedTimer clock;
         clock.start();
-        while (doc_->ColorSchemesLoading() && clock.elapsed() < 20000)
+        while (doc_->Services().ColorSchemesLoading() && clock.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_FALSE(doc_->ColorSchemesLoading());
+        ASSERT_FALSE(doc_->Services().ColorSchemesLoading());
     }
 
     // Loads the schemes of a hostile folder.
     void Load(const std::string& folder)
     {
         UseCatalogue("/h/" + folder + "/");
-        ASSERT_TRUE(doc_->DownloadColorSchemesWithProgress());
+        ASSERT_TRUE(doc_->Services().DownloadColorSchemesWithProgress());
         WaitForSchemes();
     }
 
@@ -269,15 +269,15 @@ TEST_F(ColorSchemesNet, TheSampleCatalogueGivesItsSchemesWithoutHoldingTheEventL
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start(1);
     ASSERT_TRUE(TObjectsManagerTestAccess::RecreateElementDatabase(*doc_, active));
-    EXPECT_EQ(doc_->ColorSchemeCount(), 0) << "the schemes come later, from the worker";
+    EXPECT_EQ(doc_->Services().ColorSchemeCount(), 0) << "the schemes come later, from the worker";
     EXPECT_EQ(host_.statusShown, std::vector<int>{10});
     WaitForSchemes();
     timer.stop();
     EXPECT_GT(ticks, 0) << "the event loop ran meanwhile";
 
-    ASSERT_EQ(doc_->ColorSchemeCount(), static_cast<int>(published.schemes.size()));
-    for (int i = 0; i < doc_->ColorSchemeCount(); ++i) {
-        const ColorScheme* s = doc_->GetColorScheme(i);
+    ASSERT_EQ(doc_->Services().ColorSchemeCount(), static_cast<int>(published.schemes.size()));
+    for (int i = 0; i < doc_->Services().ColorSchemeCount(); ++i) {
+        const ColorScheme* s = doc_->Services().GetColorScheme(i);
         SCOPED_TRACE(s->name);
         EXPECT_EQ(s->id, published.schemes[static_cast<std::size_t>(i)]->id);
         EXPECT_EQ(s->name, published.schemes[static_cast<std::size_t>(i)]->name);
@@ -292,21 +292,21 @@ TEST_F(ColorSchemesNet, TheSampleCatalogueGivesItsSchemesWithoutHoldingTheEventL
     // Asked again for the same catalogue: nothing is fetched.
     const int listHits = Hits("/catalogues/sample/color_schemes/cs_matches.xml");
     EXPECT_EQ(listHits, 1);
-    EXPECT_TRUE(doc_->DownloadColorSchemesWithProgress());
-    EXPECT_FALSE(doc_->ColorSchemesLoading());
+    EXPECT_TRUE(doc_->Services().DownloadColorSchemesWithProgress());
+    EXPECT_FALSE(doc_->Services().ColorSchemesLoading());
     EXPECT_EQ(Hits("/catalogues/sample/color_schemes/cs_matches.xml"), listHits);
 
     // Another catalogue: its schemes replace these, and the applied one goes.
-    TObjectsManagerTestAccess::Project(*doc_).SetCurrentColorScheme(doc_->GetColorScheme(0));
+    TObjectsManagerTestAccess::Project(*doc_).SetCurrentColorScheme(doc_->Services().GetColorScheme(0));
     TParametryBaz other;
     other.Host = server_->hostAndPort();
     other.RemotePath = "/h/plain/";
     other.FileName = "elements.db";
     ASSERT_TRUE(TObjectsManagerTestAccess::RecreateElementDatabase(*doc_, &other));
     WaitForSchemes();
-    ASSERT_EQ(doc_->ColorSchemeCount(), 1);
-    EXPECT_EQ(doc_->GetColorScheme(0)->name, "Plain");
-    EXPECT_EQ(doc_->Model().CurrentColorScheme(), nullptr);
+    ASSERT_EQ(doc_->Services().ColorSchemeCount(), 1);
+    EXPECT_EQ(doc_->Services().GetColorScheme(0)->name, "Plain");
+    EXPECT_EQ(doc_->Edits().Model().CurrentColorScheme(), nullptr);
     EXPECT_EQ(changes_, 2);
     doc_.reset();  // before `other`, which its database points at
 }
@@ -337,9 +337,9 @@ TEST_F(ColorSchemesNet, HostileAnswersEndInAnUsableSchemeListAndAtMostOneMessage
         Load(c.folder);
         std::vector<std::string> names;
         int missing = 0;
-        for (int i = 0; i < doc_->ColorSchemeCount(); ++i) {
-            names.push_back(doc_->GetColorScheme(i)->name);
-            missing += doc_->GetColorScheme(i)->preview.isNull() ? 1 : 0;
+        for (int i = 0; i < doc_->Services().ColorSchemeCount(); ++i) {
+            names.push_back(doc_->Services().GetColorScheme(i)->name);
+            missing += doc_->Services().GetColorScheme(i)->preview.isNull() ? 1 : 0;
         }
         EXPECT_EQ(names, c.names);
         EXPECT_EQ(missing, c.picturesMissing);
@@ -362,22 +362,22 @@ TEST_F(ColorSchemesNet, HostileAnswersEndInAnUsableSchemeListAndAtMostOneMessage
 TEST_F(ColorSchemesNet, PreviewsAreFetchedOnceDecodedSmallAndTheSchemesAreBounded)
 {
     Load("huge");
-    ASSERT_EQ(doc_->ColorSchemeCount(), 12);
+    ASSERT_EQ(doc_->Services().ColorSchemeCount(), 12);
     EXPECT_EQ(Hits("/h/huge/color_schemes/big.jpg"), 1);
-    const QImage& first = doc_->GetColorScheme(0)->preview;
+    const QImage& first = doc_->Services().GetColorScheme(0)->preview;
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(first.size(), QSize(400, 400));
     EXPECT_EQ(qGray(first.pixel(200, 2)), 0);
     EXPECT_GT(qGray(first.pixel(200, 397)), 150);
     for (int i = 1; i < 12; ++i)
-        EXPECT_EQ(doc_->GetColorScheme(i)->preview.constBits(), first.constBits()) << "one picture for all: " << i;
+        EXPECT_EQ(doc_->Services().GetColorScheme(i)->preview.constBits(), first.constBits()) << "one picture for all: " << i;
     EXPECT_TRUE(host_.messages.empty()) << (host_.messages.empty() ? "" : host_.messages[0]);
 
     doc_ = std::make_unique<TObjectsManager>();
     doc_->SetHost(&host_);
     Load("many");
-    ASSERT_EQ(doc_->ColorSchemeCount(), tessavo::document::kMaxColorSchemes);
-    EXPECT_EQ(doc_->GetColorScheme(tessavo::document::kMaxColorSchemes - 1)->name,
+    ASSERT_EQ(doc_->Services().ColorSchemeCount(), tessavo::document::kMaxColorSchemes);
+    EXPECT_EQ(doc_->Services().GetColorScheme(tessavo::document::kMaxColorSchemes - 1)->name,
               "Many " + std::to_string(tessavo::document::kMaxColorSchemes));
     EXPECT_EQ(Hits("/h/many/color_schemes/p.jpg"), 1);
     ASSERT_EQ(host_.messages.size(), 1u);
@@ -389,8 +389,8 @@ TEST_F(ColorSchemesNet, ADocumentClosedDuringALoadStopsItAndHearsNothingMore)
     int told = 0;
     TObjectsManagerTestAccess::SetColorSchemesListener(*doc_, [&told] { ++told; });
     UseCatalogue("/h/slow/");
-    ASSERT_TRUE(doc_->DownloadColorSchemesWithProgress());
-    ASSERT_TRUE(doc_->ColorSchemesLoading());
+    ASSERT_TRUE(doc_->Services().DownloadColorSchemesWithProgress());
+    ASSERT_TRUE(doc_->Services().ColorSchemesLoading());
     doc_.reset();  // waits for the transfer under way, then drops the result
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

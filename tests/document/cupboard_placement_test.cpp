@@ -42,8 +42,8 @@ TEST_F(Cupboards, EachTypeCodeGoesWhereItsRuleSays)
     // The picked point: on the base's front, 500 above the floor, on its
     // +y half (scene metres).
     float qx = 0, qy = 0;
-    const Punkt picked = doc->PlanToWorldPoint(4790.0f, 1100.0f) + Punkt(0, 0, 0.5);
-    doc->WorldToPlanPoint(picked, qx, qy);
+    const Punkt picked = doc->SceneFollower().PlanToWorldPoint(4790.0f, 1100.0f) + Punkt(0, 0, 0.5);
+    doc->SceneFollower().WorldToPlanPoint(picked, qx, qy);
     ASSERT_GT(qy, base->Y);
 
     struct Case {
@@ -95,11 +95,11 @@ TEST_F(Cupboards, DraggedPartsGoByTheirRulesOthersByTheFloor)
     // stay; 0 and 15 stand against the designer's wall line under the mouse.
     LookDown();
     int x = 0, y = 0;
-    ASSERT_TRUE(PixelOf(doc->PlanToWorldPoint(5000.0f, 2000.0f), x, y));
+    ASSERT_TRUE(PixelOf(doc->SceneFollower().PlanToWorldPoint(5000.0f, 2000.0f), x, y));
     for (const int code : {0, 3, 5, 7, 8, 10, 14, 15}) {
         SCOPED_TRACE("code " + std::to_string(code));
         TElementEx* part = Part(code, 400, 300, 500, 4000, 500, 0);
-        const bool moved = doc->Placement().MoveElementToScreenPoint(part, x, y, false);
+        const bool moved = doc->Services().Placement().MoveElementToScreenPoint(part, x, y, false);
         const bool byTheFloor = code == 0 || code == 15;
         EXPECT_EQ(moved, byTheFloor);
         if (byTheFloor) {
@@ -178,7 +178,7 @@ TEST_F(Cupboards, FittedPartsMustFitAndFollowTheBasesDepth)
     };
     for (const Case& c : cases) {
         TElementEx* base = Base(1000, 600, c.baseDepth, 800, 0);
-        doc->SetElementFlipped(base, c.flipped);
+        doc->Edits().SetElementFlipped(base, c.flipped);
         TElementEx* part = Part(14, c.partWidth, 20, 790, 0, 0, 0);
         EXPECT_EQ(TPlacementTestAccess::PlaceCupboardPart(*doc, part, base, picked, 1000), c.fits) << c.baseDepth << " " << c.partWidth;
         if (c.fits) {
@@ -219,15 +219,15 @@ TEST_F(Cupboards, EdgesLineUpWithinFifty)
     int ox = 0, oy = 0;
     // Its left edge (y - 200) 30 past the other's right edge: put against it.
     oy = 1530;
-    EXPECT_TRUE(doc->Placement().SnapToCupboardEdges(moving, 0, 1530, ox, oy));
+    EXPECT_TRUE(doc->Services().Placement().SnapToCupboardEdges(moving, 0, 1530, ox, oy));
     EXPECT_EQ(oy, 1500);
     // Far from every edge: left alone.
     oy = 2000;
-    doc->Placement().SnapToCupboardEdges(moving, 0, 2000, ox, oy);
+    doc->Services().Placement().SnapToCupboardEdges(moving, 0, 2000, ox, oy);
     EXPECT_EQ(oy, 2000);
     // Its right edge 20 short of the other's right edge: flush with it.
     oy = 1080;
-    doc->Placement().SnapToCupboardEdges(moving, 0, 1080, ox, oy);
+    doc->Services().Placement().SnapToCupboardEdges(moving, 0, 1080, ox, oy);
     EXPECT_EQ(oy, 1100);
     EXPECT_EQ(ox, 0);
 }
@@ -249,11 +249,11 @@ TEST_F(Cupboards, FrontsOverlapOnlyBeyondTwentyOnEachSide)
     };
     for (const Case& c : cases) {
         b->Elevation = c.z;
-        EXPECT_EQ(doc->Placement().CupboardFrontsOverlap(b, 0, static_cast<int>(c.y)), c.overlap) << c.y << ", " << c.z;
+        EXPECT_EQ(doc->Services().Placement().CupboardFrontsOverlap(b, 0, static_cast<int>(c.y)), c.overlap) << c.y << ", " << c.z;
     }
     // Only base cupboards count.
     TElementEx* shelf = Part(7, 600, 20, 800, 4780, 1000, 0);
-    EXPECT_FALSE(doc->Placement().CupboardFrontsOverlap(shelf, 0, 1000));
+    EXPECT_FALSE(doc->Services().Placement().CupboardFrontsOverlap(shelf, 0, 1000));
     (void)a;
 }
 
@@ -262,26 +262,26 @@ TEST_F(Cupboards, OverlapsInHeightOnlyWhereTheyCollide)
     Base(1000, 600, 560, 800, 0);
     TElementEx* wallUnit = Part(2, 600, 350, 700, 4895, 1000, 0);
     // Standing in it: overlaps; hung above it: does not.
-    EXPECT_TRUE(doc->Placement().OverlapsCupboardInHeight(wallUnit));
+    EXPECT_TRUE(doc->Services().Placement().OverlapsCupboardInHeight(wallUnit));
     wallUnit->Elevation = 1400;
-    EXPECT_FALSE(doc->Placement().OverlapsCupboardInHeight(wallUnit));
-    EXPECT_FALSE(doc->Placement().OverlapsCupboardInHeight(nullptr));
+    EXPECT_FALSE(doc->Services().Placement().OverlapsCupboardInHeight(wallUnit));
+    EXPECT_FALSE(doc->Services().Placement().OverlapsCupboardInHeight(nullptr));
 }
 
 TEST_F(Cupboards, ASecondIdenticalCupboardIsRemovedAndNeverHandedBack)
 {
     // A base cupboard in the designer, then the same one dropped on it.
     TElement* c = Catalogue("carcass", 600, 560, 800, 0, 0);
-    doc->CreateTemporaryElement(c);
-    doc->DraggedElement()->X = 4790;
-    doc->DraggedElement()->Y = 1000;
-    TElementEx* first = doc->AddElement(c, true, true);
+    doc->Services().CreateTemporaryElement(c);
+    doc->Services().DraggedElement()->X = 4790;
+    doc->Services().DraggedElement()->Y = 1000;
+    TElementEx* first = doc->Edits().AddElement(c, true, true);
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(designer->parts.Count(), 1);
-    doc->CreateTemporaryElement(c);
-    doc->DraggedElement()->X = 4791;
-    doc->DraggedElement()->Y = 999;
-    TElementEx* second = doc->AddElement(c, true, true);
+    doc->Services().CreateTemporaryElement(c);
+    doc->Services().DraggedElement()->X = 4791;
+    doc->Services().DraggedElement()->Y = 999;
+    TElementEx* second = doc->Edits().AddElement(c, true, true);
     // The new one went, and is not handed back; the first one stays.
     EXPECT_EQ(designer->parts.Count(), 1);
     EXPECT_EQ(second, nullptr);

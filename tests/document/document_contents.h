@@ -67,8 +67,8 @@ inline std::string Laid(const TTileAndTextureParameters* bound) {
 
 inline Fields Of(TObjectsManager& doc) {
     Fields f;
-    const TTileObject3DLayerManager* bindings = doc.Model().LayerTiles();
-    const TWalls* walls = doc.Model().Walls();
+    const TTileObject3DLayerManager* bindings = doc.Edits().Model().LayerTiles();
+    const TWalls* walls = doc.Edits().Model().Walls();
     const int wallCount = walls ? walls->SegmentCount() : 0;
     f["walls"] = std::to_string(wallCount);
     for (int i = 0; i < wallCount; ++i) {
@@ -99,19 +99,19 @@ inline Fields Of(TObjectsManager& doc) {
                 f[w + "zone " + zone + " tile"] = Laid(bound);
     }
 
-    if (TObject3D* floor = doc.Scene().Floor()) {
+    if (TObject3D* floor = doc.SceneFollower().Scene().Floor()) {
         f["floor layers"] = std::to_string(floor->LayerCount());
         for (int k = 0; k < floor->LayerCount(); ++k) {
             const TObject3DLayer* layer = floor->Layer(k);
             const std::string l = "floor " + Text(layer->GetName()) + " ";
-            const TTileAndTextureParameters* laid = doc.GetFloorLayerTile(k);
+            const TTileAndTextureParameters* laid = doc.Services().GetFloorLayerTile(k);
             f[l + "look"] = LayerLook(*layer, laid && laid->Tile);
             f[l + "angle"] = Number(walls ? walls->GetFloorTileAngle(k) : 0.0f);
             f[l + "tile"] = Laid(laid);
         }
     }
 
-    const TTileLayer3DList* inserts = doc.Model().TileInserts();
+    const TTileLayer3DList* inserts = doc.Edits().Model().TileInserts();
     for (int i = 0; i < inserts->Count(); ++i) {
         const TTileLayer3DListIdData* d = inserts->IdData(i);
         if (!d) continue;
@@ -124,9 +124,9 @@ inline Fields Of(TObjectsManager& doc) {
           " column " + std::to_string(d->Column)] = layer && layer->Tile ? Text(layer->Tile->name) : "none";
     }
 
-    f["elements"] = std::to_string(doc.Model().Elements()->Count());
-    for (int i = 0; i < doc.Model().Elements()->Count(); ++i) {
-        auto* e = dynamic_cast<TElementEx*>(doc.Model().Elements()->GetAt(static_cast<unsigned>(i)));
+    f["elements"] = std::to_string(doc.Edits().Model().Elements()->Count());
+    for (int i = 0; i < doc.Edits().Model().Elements()->Count(); ++i) {
+        auto* e = dynamic_cast<TElementEx*>(doc.Edits().Model().Elements()->GetAt(static_cast<unsigned>(i)));
         if (!e) continue;
         const std::string n = "element " + std::to_string(i) + " ";
         const TElementDaneBazowe* base = e->GetBaseData();
@@ -149,7 +149,7 @@ inline Fields Of(TObjectsManager& doc) {
                 if (tiled) f[l + " tile"] = Laid(laid);
             }
     }
-    f["reflection factor"] = Number(doc.Model().ReflectionFactor());
+    f["reflection factor"] = Number(doc.Edits().Model().ReflectionFactor());
     return f;
 }
 

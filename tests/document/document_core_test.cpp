@@ -38,20 +38,20 @@ struct DestroyCounter : TPlacedElementAttachment {
 TEST(PlanWorld, FixedPointsOfTheDefaultMapping)
 {
     TObjectsManager doc;
-    const Punkt w = doc.PlanToWorldPoint(0.0f, 0.0f);
+    const Punkt w = doc.SceneFollower().PlanToWorldPoint(0.0f, 0.0f);
     EXPECT_DOUBLE_EQ(w.x, 0.0);
     EXPECT_DOUBLE_EQ(w.y, 0.0);
     EXPECT_DOUBLE_EQ(w.z, 0.0);
-    const Punkt a = doc.PlanToWorldPoint(4500.0f, -1250.0f);
+    const Punkt a = doc.SceneFollower().PlanToWorldPoint(4500.0f, -1250.0f);
     EXPECT_DOUBLE_EQ(a.x, -4.5);
     EXPECT_DOUBLE_EQ(a.y, -1.25);
     float px = 1, py = 1;
-    doc.WorldToPlanPoint(Punkt(0.2, 3.0, 0), px, py);
+    doc.SceneFollower().WorldToPlanPoint(Punkt(0.2, 3.0, 0), px, py);
     EXPECT_FLOAT_EQ(px, -200.0f);
     EXPECT_FLOAT_EQ(py, 3000.0f);
     // The plan's x runs against the scene's.
-    EXPECT_LT(doc.PlanToWorldPoint(1000.0f, 0.0f).x, w.x);
-    EXPECT_GT(doc.PlanToWorldPoint(0.0f, 1000.0f).y, w.y);
+    EXPECT_LT(doc.SceneFollower().PlanToWorldPoint(1000.0f, 0.0f).x, w.x);
+    EXPECT_GT(doc.SceneFollower().PlanToWorldPoint(0.0f, 1000.0f).y, w.y);
 }
 
 TEST(PlanWorld, ConversionsAreInversesForAnyScaleAndOffset)
@@ -66,7 +66,7 @@ TEST(PlanWorld, ConversionsAreInversesForAnyScaleAndOffset)
             TObjectsManagerTestAccess::Project(doc).SetPlanOffset(offsetX, plan(random) / 4.0f);
             const float px = plan(random), py = plan(random);
             float bx = 0, by = 0;
-            doc.WorldToPlanPoint(doc.PlanToWorldPoint(px, py), bx, by);
+            doc.SceneFollower().WorldToPlanPoint(doc.SceneFollower().PlanToWorldPoint(px, py), bx, by);
             EXPECT_NEAR(bx, px, 0.01f) << "scale " << scale;
             EXPECT_NEAR(by, py, 0.01f) << "scale " << scale;
         }
@@ -76,13 +76,13 @@ TEST(PlanWorld, ConversionsAreInversesForAnyScaleAndOffset)
 TEST(Walls, MadeOnceAndReplacedWhole)
 {
     TObjectsManager doc;
-    EXPECT_EQ(doc.Model().Walls(), nullptr);
+    EXPECT_EQ(doc.Edits().Model().Walls(), nullptr);
     TWalls* first = TObjectsManagerTestAccess::Walls(doc);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(doc.GetWalls(nullptr), first);
+    EXPECT_EQ(doc.Edits().GetWalls(nullptr), first);
     auto* other = new TWalls();
-    EXPECT_EQ(doc.GetWalls(other), other);  // the first is destroyed (ASan checks)
-    EXPECT_EQ(doc.GetWalls(nullptr), other);
+    EXPECT_EQ(doc.Edits().GetWalls(other), other);  // the first is destroyed (ASan checks)
+    EXPECT_EQ(doc.Edits().GetWalls(nullptr), other);
 }
 
 // ---- categories ----
@@ -97,14 +97,14 @@ protected:
             group->Id = static_cast<int32_t>(base->Groups.size());
             base->Groups.emplace_back(name, std::move(group));
         }
-        doc.SetElementDatabase(std::move(base));
+        doc.Services().SetElementDatabase(std::move(base));
     }
     void TearDown() override { CatalogueList = nullptr; }
 
     std::vector<std::string> Names(bool ordered)
     {
         std::vector<std::string> out;
-        for (const auto& [name, group] : *doc.GetCategoryList(ordered)) {
+        for (const auto& [name, group] : *doc.Services().GetCategoryList(ordered)) {
             out.push_back(name);
             EXPECT_NE(group, nullptr);
         }
@@ -136,7 +136,7 @@ TEST_F(Categories, TheCatalogueOrderFirstThenTheRestByName)
     // "(Misc)" sorts before digits, yet stays with the unordered ones.
     EXPECT_EQ(Names(true), (V{"Doors", "Bath", "(Misc)", "Tiles"}));
     // Every call builds the list again, keeping the records.
-    TCategoryList* again = doc.GetCategoryList(true);
+    TCategoryList* again = doc.Services().GetCategoryList(true);
     ASSERT_EQ(again->size(), 4u);
     EXPECT_EQ((*again)[0].second->Id, 3);
     EXPECT_EQ((*again)[1].second->Id, 1);
@@ -154,10 +154,10 @@ TEST_F(Categories, ANameTwiceInTheCatalogueOrderTakesItsFirstPlace)
 TEST(CategoriesWithoutDatabase, NoListAndNoQueries)
 {
     TObjectsManager doc;
-    EXPECT_EQ(doc.GetCategoryList(true), nullptr);
-    EXPECT_EQ(doc.FindElements("*", "*"), nullptr);
-    EXPECT_EQ(doc.FindElementsInPriceRange("*", "*", 0, 100), nullptr);
-    doc.ReleaseUnusedCatalogueModels();  // nothing to do
+    EXPECT_EQ(doc.Services().GetCategoryList(true), nullptr);
+    EXPECT_EQ(doc.Services().FindElements("*", "*"), nullptr);
+    EXPECT_EQ(doc.Services().FindElementsInPriceRange("*", "*", 0, 100), nullptr);
+    doc.Services().ReleaseUnusedCatalogueModels();  // nothing to do
 }
 
 // ---- the element list ----
@@ -165,8 +165,8 @@ TEST(CategoriesWithoutDatabase, NoListAndNoQueries)
 TEST(ElementList, ANullCatalogueElementAddsNothing)
 {
     TObjectsManager doc;
-    EXPECT_EQ(doc.AddElement(nullptr, true, true), nullptr);
-    EXPECT_EQ(doc.Model().Elements()->Count(), 0);
+    EXPECT_EQ(doc.Edits().AddElement(nullptr, true, true), nullptr);
+    EXPECT_EQ(doc.Edits().Model().Elements()->Count(), 0);
 }
 
 TEST(ElementList, FromDragWithoutDraggedElementAddsNothing)
@@ -174,8 +174,8 @@ TEST(ElementList, FromDragWithoutDraggedElementAddsNothing)
     // Nothing was dragged: there is no place to put the element at.
     TObjectsManager doc;
     TestElement c("c", SlabModel("C", {"A"}, 500, 400, 300), 3);
-    EXPECT_EQ(doc.AddElement(&c, true, false), nullptr);
-    EXPECT_EQ(doc.Model().Elements()->Count(), 0);
+    EXPECT_EQ(doc.Edits().AddElement(&c, true, false), nullptr);
+    EXPECT_EQ(doc.Edits().Model().Elements()->Count(), 0);
 }
 
 TEST(ElementList, FromDragTakesTheDraggedElementsPlaceUnlessTheDropWasRefused)
@@ -192,14 +192,14 @@ TEST(ElementList, FromDragTakesTheDraggedElementsPlaceUnlessTheDropWasRefused)
         host.dragAccepted = c.accepted;
         doc.SetHost(&host);
         TestElement cat("c", SlabModel("C", {"A"}, 500, 400, 300));
-        doc.CreateTemporaryElement(&cat);
-        ASSERT_NE(doc.DraggedElement(), nullptr);
-        doc.DraggedElement()->X = 1234;
-        doc.DraggedElement()->Y = 567;
-        doc.DraggedElement()->Elevation = 89;
-        doc.DraggedElement()->SetAngle(90);
-        TElementEx* e = doc.AddElement(&cat, true, false);
-        EXPECT_EQ(doc.DraggedElement(), nullptr) << "the temporary element is gone";
+        doc.Services().CreateTemporaryElement(&cat);
+        ASSERT_NE(doc.Services().DraggedElement(), nullptr);
+        doc.Services().DraggedElement()->X = 1234;
+        doc.Services().DraggedElement()->Y = 567;
+        doc.Services().DraggedElement()->Elevation = 89;
+        doc.Services().DraggedElement()->SetAngle(90);
+        TElementEx* e = doc.Edits().AddElement(&cat, true, false);
+        EXPECT_EQ(doc.Services().DraggedElement(), nullptr) << "the temporary element is gone";
         if (c.added) {
             ASSERT_NE(e, nullptr);
             EXPECT_EQ(e->X, 1234);
@@ -210,7 +210,7 @@ TEST(ElementList, FromDragTakesTheDraggedElementsPlaceUnlessTheDropWasRefused)
         } else {
             // A refused drop leaves no unplaced element behind in the room.
             EXPECT_EQ(e, nullptr);
-            EXPECT_EQ(doc.Model().Elements()->Count(), 0);
+            EXPECT_EQ(doc.Edits().Model().Elements()->Count(), 0);
         }
     }
 }
@@ -220,10 +220,10 @@ TEST(ElementList, NewElementsStandInDrawOrder)
     TObjectsManager doc;
     TestElement tall("tall", SlabModel("T", {"A"}, 100, 100, 2000));
     TestElement low("low", SlabModel("L", {"A"}, 100, 100, 300));
-    TElementEx* a = doc.AddElement(&tall, false, false);
-    TElementEx* b = doc.AddElement(&low, false, false);
-    EXPECT_EQ(doc.Model().Elements()->IndexOf(b), 0);
-    EXPECT_EQ(doc.Model().Elements()->IndexOf(a), 1);
+    TElementEx* a = doc.Edits().AddElement(&tall, false, false);
+    TElementEx* b = doc.Edits().AddElement(&low, false, false);
+    EXPECT_EQ(doc.Edits().Model().Elements()->IndexOf(b), 0);
+    EXPECT_EQ(doc.Edits().Model().Elements()->IndexOf(a), 1);
 }
 
 TEST(ElementList, DeleteFreesListedElementsOnly)
@@ -231,14 +231,14 @@ TEST(ElementList, DeleteFreesListedElementsOnly)
     TObjectsManager doc;
     TestElement c("c", SlabModel("C", {"A"}, 100, 100, 100));
     int destroyed = 0;
-    TElementEx* e = doc.AddElement(&c, false, false);
+    TElementEx* e = doc.Edits().AddElement(&c, false, false);
     e->Attachment = std::make_unique<DestroyCounter>(destroyed);
     TElementEx outside(&c);
-    EXPECT_FALSE(doc.DeleteElement(&outside));
-    EXPECT_FALSE(doc.DeleteElement(nullptr));
-    EXPECT_TRUE(doc.DeleteElement(e));
+    EXPECT_FALSE(doc.Edits().DeleteElement(&outside));
+    EXPECT_FALSE(doc.Edits().DeleteElement(nullptr));
+    EXPECT_TRUE(doc.Edits().DeleteElement(e));
     EXPECT_EQ(destroyed, 1);
-    EXPECT_EQ(doc.Model().Elements()->Count(), 0);
+    EXPECT_EQ(doc.Edits().Model().Elements()->Count(), 0);
 }
 
 TEST(ElementList, ClearProjectFreesTheElementsAndTheirMeshes)
@@ -247,19 +247,19 @@ TEST(ElementList, ClearProjectFreesTheElementsAndTheirMeshes)
     TestElement c("c", SlabModel("C", {"A"}, 100, 100, 100));
     int destroyed = 0;
     for (int i = 0; i < 3; ++i) {
-        doc.CreateTemporaryElement(&c);
-        doc.DraggedElement()->X = doc.DraggedElement()->Y = 100.0f * i;
-        TElementEx* e = doc.AddElement(&c, true, false);
+        doc.Services().CreateTemporaryElement(&c);
+        doc.Services().DraggedElement()->X = doc.Services().DraggedElement()->Y = 100.0f * i;
+        TElementEx* e = doc.Edits().AddElement(&c, true, false);
         ASSERT_NE(e->Object3D, nullptr);  // a mesh no scene holds yet
         e->Attachment = std::make_unique<DestroyCounter>(destroyed);
     }
-    doc.GetWalls(nullptr);
-    doc.Scene().SetBuilt(true);
-    doc.ClearProject();
+    doc.Edits().GetWalls(nullptr);
+    doc.SceneFollower().Scene().SetBuilt(true);
+    doc.Edits().ClearProject();
     EXPECT_EQ(destroyed, 3);
-    EXPECT_EQ(doc.Model().Elements()->Count(), 0);
-    EXPECT_EQ(doc.Model().Walls(), nullptr);
-    EXPECT_FALSE(doc.Scene().Built());
+    EXPECT_EQ(doc.Edits().Model().Elements()->Count(), 0);
+    EXPECT_EQ(doc.Edits().Model().Walls(), nullptr);
+    EXPECT_FALSE(doc.SceneFollower().Scene().Built());
 }
 
 TEST(ElementList, DeselectAllWithoutAViewStillClearsAndTellsTheWindow)
@@ -268,10 +268,10 @@ TEST(ElementList, DeselectAllWithoutAViewStillClearsAndTellsTheWindow)
     RecordingDocumentHost host;
     doc.SetHost(&host);
     TestElement c("c", SlabModel("C", {"A"}, 100, 100, 100));
-    TElementEx* e = doc.AddElement(&c, false, false);
-    doc.SetSelected(e);
+    TElementEx* e = doc.Edits().AddElement(&c, false, false);
+    doc.Services().SetSelected(e);
     EXPECT_TRUE(e->Selected);
-    doc.DeselectAll();
+    doc.Services().DeselectAll();
     EXPECT_FALSE(e->Selected);
     EXPECT_EQ(host.hints, std::vector<int>{252});
     EXPECT_EQ(host.selectionDisabled, 1);
@@ -283,10 +283,10 @@ TEST(ElementList, ADraggedDoorLeavesTheWallWithTheTemporaryElement)
     TWalls* w = TObjectsManagerTestAccess::Walls(doc);
     TWallSegment* s = w->AddSegment(P(0, 0), P(4000, 0), 0, 150, 2600, 0);
     TestElement door("door", SlabModel("D", {"A"}, 900, 150, 2000), 3);
-    doc.CreateTemporaryElement(&door);
-    s->Openings->Add(TObjectsManager::ElementOpening(doc.DraggedElement()));
-    EXPECT_EQ(TObjectsManagerTestAccess::FindWallHoldingElement(doc, doc.DraggedElement()), s);
-    doc.DeleteTemporaryElement();
+    doc.Services().CreateTemporaryElement(&door);
+    s->Openings->Add(TObjectsManager::ElementOpening(doc.Services().DraggedElement()));
+    EXPECT_EQ(TObjectsManagerTestAccess::FindWallHoldingElement(doc, doc.Services().DraggedElement()), s);
+    doc.Services().DeleteTemporaryElement();
     EXPECT_EQ(s->Openings->Count(), 0) << "no opening left pointing at a freed element";
 }
 
@@ -294,7 +294,7 @@ TEST(ElementList, OpeningsFollowTheirElements)
 {
     TObjectsManager doc;
     TestElement window("w", SlabModel("W", {"A"}, 1200, 150, 1000), 4);
-    TElementEx* e = doc.AddElement(&window, false, false);
+    TElementEx* e = doc.Edits().AddElement(&window, false, false);
     e->X = 500;
     e->Y = 600;
     e->Elevation = 900;

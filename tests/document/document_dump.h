@@ -34,12 +34,12 @@ inline std::string PointText(const Punkt& p) { return Exact(p.x) + "," + Exact(p
 // What a mesh of the scene is, in the document's terms.
 inline std::string MeshName(TObjectsManager& doc, const TObject3D* mesh) {
     if (!mesh) return "none";
-    if (mesh == doc.Scene().Floor()) return "floor";
-    if (mesh == doc.Scene().Ceiling()) return "ceiling";
-    if (const TWalls* walls = doc.Model().Walls())
+    if (mesh == doc.SceneFollower().Scene().Floor()) return "floor";
+    if (mesh == doc.SceneFollower().Scene().Ceiling()) return "ceiling";
+    if (const TWalls* walls = doc.Edits().Model().Walls())
         for (int i = 0; i < walls->SegmentCount(); ++i)
             if (walls->Segments[static_cast<std::size_t>(i)]->Object3D == mesh) return "wall " + std::to_string(i);
-    if (TElementLista* list = doc.GetCurrentElementList())
+    if (TElementLista* list = doc.Services().GetCurrentElementList())
         for (int i = 0; i < list->Count(); ++i)
             if (auto* e = dynamic_cast<TElementEx*>(list->GetAt(static_cast<unsigned>(i))); e && e->Object3D == mesh)
                 return "element " + std::to_string(i);
@@ -47,9 +47,9 @@ inline std::string MeshName(TObjectsManager& doc, const TObject3D* mesh) {
 }
 
 inline int ElementIndex(TObjectsManager& doc, const TElementEx* e) {
-    if (!e || !doc.Model().Elements()) return -1;
-    for (int i = 0; i < doc.Model().Elements()->Count(); ++i)
-        if (doc.Model().Elements()->GetAt(static_cast<unsigned>(i)) == e) return i;
+    if (!e || !doc.Edits().Model().Elements()) return -1;
+    for (int i = 0; i < doc.Edits().Model().Elements()->Count(); ++i)
+        if (doc.Edits().Model().Elements()->GetAt(static_cast<unsigned>(i)) == e) return i;
     return -1;
 }
 
@@ -57,7 +57,7 @@ inline std::string Of(TObjectsManager& doc) {
     std::ostringstream out;
     for (const auto& [key, value] : contents::Of(doc)) out << key << " = " << value << "\n";
 
-    if (const TWalls* walls = doc.Model().Walls()) {
+    if (const TWalls* walls = doc.Edits().Model().Walls()) {
         out << "walls default height = " << Exact(walls->DefaultHeight) << "\n";
         for (int i = 0; i < walls->SegmentCount(); ++i) {
             const TWallSegment* s = walls->Segments[static_cast<std::size_t>(i)];
@@ -66,9 +66,9 @@ inline std::string Of(TObjectsManager& doc) {
                 << "," << Exact(s->DecorBandHeight) << " openings " << (s->Openings ? s->Openings->Count() : -1) << "\n";
         }
     }
-    if (doc.Model().Elements())
-        for (int i = 0; i < doc.Model().Elements()->Count(); ++i) {
-            auto* e = dynamic_cast<TElementEx*>(doc.Model().Elements()->GetAt(static_cast<unsigned>(i)));
+    if (doc.Edits().Model().Elements())
+        for (int i = 0; i < doc.Edits().Model().Elements()->Count(); ++i) {
+            auto* e = dynamic_cast<TElementEx*>(doc.Edits().Model().Elements()->GetAt(static_cast<unsigned>(i)));
             if (!e) continue;
             const TDocumentElementState& st = TObjectsManager::DocumentStateOf(e);
             out << "element " << i << " exact = " << Exact(e->X) << "," << Exact(e->Y) << " elevation "
@@ -76,25 +76,25 @@ inline std::string Of(TObjectsManager& doc) {
                 << Exact(e->SizeY) << "x" << Exact(e->SizeZ) << " out of place " << int(st.OutOfPlace)
                 << " turned by hand " << int(st.ManuallyRotated) << " flipped " << int(st.Flipped()) << " draw order "
                 << st.DrawOrder << " mesh " << (e->Object3D ? "yes" : "no") << " selected " << int(e->Selected) << "\n";
-            for (TElementEx* other : doc.GetRelatedElements(e))
+            for (TElementEx* other : doc.Services().GetRelatedElements(e))
                 out << "element " << i << " related to element " << ElementIndex(doc, other) << "\n";
         }
 
-    TViewState& state = doc.Scene().State();
-    TMyOpenGL* view = doc.GetRenderer();
+    TViewState& state = doc.SceneFollower().Scene().State();
+    TMyOpenGL* view = doc.SceneFollower().GetRenderer();
     out << "scene mode = " << static_cast<int>(state.SceneMode()) << "\n";
     out << "selected = " << MeshName(doc, view ? view->FindObjectById(state.SelectedId()) : nullptr) << " face "
         << state.SelectedFace() << "\n";
-    out << "selected element = " << ElementIndex(doc, doc.GetSelectedElement()) << "\n";
+    out << "selected element = " << ElementIndex(doc, doc.Services().GetSelectedElement()) << "\n";
     out << "room centre = " << PointText(state.RoomCentre) << " floor area " << Exact(state.floorArea) << "\n";
-    out << "modified = " << doc.Modified() << " scene built " << doc.Scene().Built() << " lit view shown "
-        << doc.Scene().LitViewShown() << " collisions " << doc.Placement().CollisionMode() << " default bands "
-        << doc.Model().DefaultBottomBandHeight() << "," << doc.Model().DefaultDecorBandHeight() << "\n";
+    out << "modified = " << doc.Edits().Modified() << " scene built " << doc.SceneFollower().Scene().Built() << " lit view shown "
+        << doc.SceneFollower().Scene().LitViewShown() << " collisions " << doc.Services().Placement().CollisionMode() << " default bands "
+        << doc.Edits().Model().DefaultBottomBandHeight() << "," << doc.Edits().Model().DefaultDecorBandHeight() << "\n";
     int scheme = -1;
-    for (int i = 0; i < doc.ColorSchemeCount(); ++i)
-        if (doc.GetColorScheme(i) == doc.Model().CurrentColorScheme()) scheme = i;
-    out << "colour scheme = " << scheme << " of " << doc.ColorSchemeCount() << "\n";
-    out << "plan = " << Exact(doc.Model().PlanOffsetX()) << "," << Exact(doc.Model().PlanOffsetY()) << " scale " << Exact(doc.Model().PlanScale())
+    for (int i = 0; i < doc.Services().ColorSchemeCount(); ++i)
+        if (doc.Services().GetColorScheme(i) == doc.Edits().Model().CurrentColorScheme()) scheme = i;
+    out << "colour scheme = " << scheme << " of " << doc.Services().ColorSchemeCount() << "\n";
+    out << "plan = " << Exact(doc.Edits().Model().PlanOffsetX()) << "," << Exact(doc.Edits().Model().PlanOffsetY()) << " scale " << Exact(doc.Edits().Model().PlanScale())
         << "\n";
     if (view) {
         const TViewState& modes = view->State();

@@ -131,7 +131,7 @@ protected:
         auto view = std::make_unique<TMyOpenGL>(*surface, width_, height_);
         ASSERT_TRUE(view->ContextReady()) << view->ContextError();
         doc->SetRenderer(std::move(view));
-        doc->CreateViewRecord();
+        doc->SceneFollower().CreateViewRecord();
     }
     void TearDown() override
     {
@@ -140,7 +140,7 @@ protected:
         gl.reset();
     }
 
-    TMyOpenGL* View() { return doc->GetRenderer(); }
+    TMyOpenGL* View() { return doc->SceneFollower().GetRenderer(); }
     TTextureManager* Textures() { return View()->GetTextureManager(); }
 
     // A catalogue element kept for the test's life.
@@ -151,13 +151,13 @@ protected:
     }
 
     // Plan position (document plan units) of a point given in wall millimetres.
-    float PlanX(double wallX) const { return static_cast<float>((wallX - 150.0) * doc->Model().PlanScale() + doc->Model().PlanOffsetX()); }
-    float PlanY(double wallY) const { return static_cast<float>((wallY - 150.0) * doc->Model().PlanScale() + doc->Model().PlanOffsetY()); }
+    float PlanX(double wallX) const { return static_cast<float>((wallX - 150.0) * doc->Edits().Model().PlanScale() + doc->Edits().Model().PlanOffsetX()); }
+    float PlanY(double wallY) const { return static_cast<float>((wallY - 150.0) * doc->Edits().Model().PlanScale() + doc->Edits().Model().PlanOffsetY()); }
 
     // A placed element of the catalogue element at wall millimetres (x, y).
     TElementEx* Place(TElement* catalogueElement, double wallX, double wallY, float elevation = 0.0f)
     {
-        TElementEx* e = doc->AddElement(catalogueElement, false, false);
+        TElementEx* e = doc->Edits().AddElement(catalogueElement, false, false);
         e->X = PlanX(wallX);
         e->Y = PlanY(wallY);
         e->Elevation = elevation;
@@ -177,7 +177,7 @@ protected:
         const Point3 corners[4] = {P(0, 0), P(4000, 0), P(4000, 3000), P(0, 3000)};
         for (int i = 0; i < 4; ++i)
             w->AddSegment(corners[i], corners[(i + 1) % 4], 0, 150.0, 2600.0, 0);
-        doc->FitViewToWalls();
+        doc->SceneFollower().FitViewToWalls();
         if (withDoor) {
             door = Place(Catalogue("door", SlabModel("DRZWI", {"RAMA", "SKRZYDLO"}, 900, 150, 2000), 3), 1000.0,
                          -75.0);

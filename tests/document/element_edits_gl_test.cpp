@@ -18,8 +18,8 @@ protected:
         BuildRoom(true);
         TElementEx* chair =
             Place(Catalogue("chair", SlabModel("KRZESLO", {"SIEDZISKO", "NOGI"}, 400, 400, 900)), 2000, 1500, elevation);
-        doc->RebuildScene();
-        doc->ClearModified();
+        doc->SceneFollower().RebuildScene();
+        doc->Edits().ClearModified();
         return chair;
     }
 };
@@ -45,30 +45,30 @@ TEST_F(ElementEdits, RaisingAndLoweringStopAtTheFloorAndMarkOnlyAChange)
         TearDown();
         SetUp();
         TElementEx* chair = RoomWithChair(c.from);
-        EXPECT_EQ(doc->StepElementHeight(chair, c.direction), c.stop);
+        EXPECT_EQ(doc->Edits().StepElementHeight(chair, c.direction), c.stop);
         EXPECT_FLOAT_EQ(chair->Elevation, c.to);
         ASSERT_NE(chair->Object3D, nullptr);
-        EXPECT_EQ(doc->Modified(), c.modified);
-        EXPECT_EQ(doc->SceneRebuildDue(), c.modified) << "the rest of the scene is the follow-up's";
+        EXPECT_EQ(doc->Edits().Modified(), c.modified);
+        EXPECT_EQ(doc->SceneFollower().SceneRebuildDue(), c.modified) << "the rest of the scene is the follow-up's";
     }
 }
 
 TEST_F(ElementEdits, TurningMarksTheProjectUnlessTheElementMayNotTurn)
 {
     TElementEx* chair = RoomWithChair(0.0f);
-    doc->RotateElement(chair, -90);
+    doc->Edits().RotateElement(chair, -90);
     EXPECT_FLOAT_EQ(chair->Angle, 270.0f) << "a negative angle is kept within a turn";
     EXPECT_EQ(TObjectsManager::DocumentStateOf(chair).ManuallyRotated, 1);
-    EXPECT_TRUE(doc->Modified());
+    EXPECT_TRUE(doc->Edits().Modified());
 
-    doc->ClearModified();
+    doc->Edits().ClearModified();
     const float doorAngle = door->Angle;
-    doc->RotateElement(door, 90);  // order kind 3: a door is set into its wall
+    doc->Edits().RotateElement(door, 90);  // order kind 3: a door is set into its wall
     EXPECT_FLOAT_EQ(door->Angle, doorAngle);
-    EXPECT_FALSE(doc->Modified());
+    EXPECT_FALSE(doc->Edits().Modified());
 
-    doc->RotateElement(nullptr, 90);
-    EXPECT_FALSE(doc->Modified());
+    doc->Edits().RotateElement(nullptr, 90);
+    EXPECT_FALSE(doc->Edits().Modified());
     EXPECT_NE(chair->Object3D, nullptr) << "the scene is built again";
 }
 
@@ -80,11 +80,11 @@ TEST_F(ElementEdits, APickedColourGoesOnTheLayerAndMarksTheProject)
     const int face = mesh->FindLayerByName("NOGI");
     ASSERT_GE(face, 0);
 
-    doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(chair), "NO_SUCH_LAYER"), 255, 0, 0);
-    EXPECT_FALSE(doc->Modified());
+    doc->Edits().SetElementLayerColour(TSurfaceRef::OnElement(doc->Services().ElementId(chair), "NO_SUCH_LAYER"), 255, 0, 0);
+    EXPECT_FALSE(doc->Edits().Modified());
 
-    doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(chair), "NOGI"), 255, 51, 0);
-    EXPECT_TRUE(doc->Modified());
+    doc->Edits().SetElementLayerColour(TSurfaceRef::OnElement(doc->Services().ElementId(chair), "NOGI"), 255, 51, 0);
+    EXPECT_TRUE(doc->Edits().Modified());
     const TObject3DLayer* layer = mesh->Layer(face);
     EXPECT_FLOAT_EQ(layer->Params.Color[0], 1.0f);
     EXPECT_FLOAT_EQ(layer->Params.Color[1], 0.2f);
@@ -106,9 +106,9 @@ TEST_F(ElementEdits, APickedColourOnAnElementMadeAgainSelectsTheLayerOfItsNewMes
     View()->State().Select(mesh, face);  // the layer double-clicked
     chair->RebuildNeeded = 1;
 
-    doc->SetElementLayerColour(doc->SelectedSurface(), 255, 51, 0);
-    EXPECT_TRUE(doc->SceneRebuildDue());
-    doc->RebuildSceneIfDue();  // what the main window's listener does then
+    doc->Edits().SetElementLayerColour(doc->Services().SelectedSurface(), 255, 51, 0);
+    EXPECT_TRUE(doc->SceneFollower().SceneRebuildDue());
+    doc->SceneFollower().RebuildSceneIfDue();  // what the main window's listener does then
     TObject3D* now = chair->Object3D;
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(View()->State().SelectedObject(), now);
@@ -126,11 +126,11 @@ TEST_F(ElementEdits, TakingOutADecorativeTileMarksOnlyWhenOneWent)
     TElementEx* chair = RoomWithChair(0.0f);
     TObject3D* mesh = chair->Object3D;
     ASSERT_NE(mesh, nullptr);
-    EXPECT_FALSE(doc->DeleteTileInsert(TSurfaceRef::OnElement(doc->ElementId(chair), mesh->Layer(0)->GetName())))
+    EXPECT_FALSE(doc->Edits().DeleteTileInsert(TSurfaceRef::OnElement(doc->Services().ElementId(chair), mesh->Layer(0)->GetName())))
         << "a layer that is no decorative tile stays";
-    TSurfaceRef whole = TSurfaceRef::OnElement(doc->ElementId(chair), std::string());
+    TSurfaceRef whole = TSurfaceRef::OnElement(doc->Services().ElementId(chair), std::string());
     whole.occurrence = -1;
-    EXPECT_FALSE(doc->DeleteTileInsert(whole));
+    EXPECT_FALSE(doc->Edits().DeleteTileInsert(whole));
     EXPECT_EQ(mesh->LayerCount(), 2);
-    EXPECT_FALSE(doc->Modified());
+    EXPECT_FALSE(doc->Edits().Modified());
 }

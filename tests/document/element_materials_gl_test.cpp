@@ -107,7 +107,7 @@ TEST_F(ElementMaterials, TheWindowsGlassLayers)
     }
     EXPECT_TRUE(window->MaterialsApplied);
     // The rebuilt scene draws the glass after the opaque objects.
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     EXPECT_TRUE(window->Object3D->HasTransparentLayer());
     EXPECT_EQ(View()->GetObjects().back(), window->Object3D);
 }
@@ -209,7 +209,7 @@ TEST_F(ElementMaterials, ADroppedTextureMarksTheElementsAndReachesTheirNextMesh)
     TElementEx* a = Place(c, 1000, 1000);
     TElementEx* b = Place(c, 2000, 1000);
     TElementEx* t = Place(other, 3000, 2000);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     ASSERT_FALSE(a->RebuildNeeded || b->RebuildNeeded || t->RebuildNeeded);
 
     TTeksturaElementu* velvet = Texture("velvet.png", 150, 150);
@@ -222,18 +222,18 @@ TEST_F(ElementMaterials, ADroppedTextureMarksTheElementsAndReachesTheirNextMesh)
     EXPECT_TRUE(a->RebuildNeeded);
     EXPECT_FALSE(b->RebuildNeeded) << "only the given element is marked";
     EXPECT_EQ(LayerNamed(c->GetModel(), "SIEDZISKO")->GetTextureFileName(), velvet->TextureFilePath);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     EXPECT_EQ(LayerNamed(a->Object3D, "SIEDZISKO")->GetTextureFileName(), velvet->TextureFilePath);
     EXPECT_EQ(LayerNamed(a->Object3D, "SIEDZISKO")->TextureWidth, 150);
 
     // Without an element every element is marked, also one without the layer.
     doc->SetElementLayerTexture(nullptr, "SIEDZISKO", records->GetAt(0));
     EXPECT_TRUE(a->RebuildNeeded && b->RebuildNeeded && t->RebuildNeeded);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     EXPECT_FALSE(a->RebuildNeeded || b->RebuildNeeded || t->RebuildNeeded);
     // A new chair is copied from the textured model.
     TElementEx* d = Place(c, 3000, 1000);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     EXPECT_EQ(LayerNamed(d->Object3D, "SIEDZISKO")->GetTextureFileName(), velvet->TextureFilePath);
 }
 
@@ -243,26 +243,26 @@ TEST_F(ElementMaterials, ANewElementShowsTheDraggedElementsTexturesAtOnce)
     TestElement* c = Catalogue("bath", SlabModel("WANNA", {"OBUDOWA", "WNETRZE"}, 1700, 700, 550));
     TTeksturaElementu* mosaic = Texture("mosaic.png", 250, 250);
     c->GetObjectTextures()->Add(mosaic, 0, "MOZAIKA");  // not a layer name: found by file only
-    doc->CreateTemporaryElement(c);
+    doc->Services().CreateTemporaryElement(c);
     // The dragged element's mesh carries the mosaic on its casing.
     auto dragged = std::make_unique<TObject3D>();
     dragged->Assign(c->GetModel());
     dragged->SetLayerMaterial(Textures(), dragged->FindLayerByName("OBUDOWA"), "", mosaic->TextureFilePath, 250,
                               250, true, 0.0f, 0xFFFFFF, 100.0f, false);
-    doc->DraggedElement()->Object3D = dragged.release();
-    doc->DraggedElement()->X = PlanX(2000);
-    doc->DraggedElement()->Y = PlanY(1000);
+    doc->Services().DraggedElement()->Object3D = dragged.release();
+    doc->Services().DraggedElement()->X = PlanX(2000);
+    doc->Services().DraggedElement()->Y = PlanY(1000);
 
-    TElementEx* e = doc->AddElement(c, true, false);
+    TElementEx* e = doc->Edits().AddElement(c, true, false);
     ASSERT_NE(e, nullptr);
     ASSERT_NE(e->Object3D, nullptr);
     EXPECT_EQ(LayerNamed(e->Object3D, "OBUDOWA")->GetTextureFileName(), mosaic->TextureFilePath)
         << "the first element gets the textures too";
     EXPECT_EQ(LayerNamed(c->GetModel(), "OBUDOWA")->GetTextureFileName(), mosaic->TextureFilePath);
-    EXPECT_EQ(doc->DraggedElement(), nullptr);
+    EXPECT_EQ(doc->Services().DraggedElement(), nullptr);
 
     // Its mesh reaches the scene with the next rebuild, keeping the texture.
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     ASSERT_NE(e->Object3D, nullptr);
     const auto& scene = View()->GetObjects();
     EXPECT_NE(std::find(scene.begin(), scene.end(), e->Object3D), scene.end());
@@ -272,14 +272,14 @@ TEST_F(ElementMaterials, ANewElementShowsTheDraggedElementsTexturesAtOnce)
 TEST_F(ElementMaterials, AUsersModelFileTexturedByLayerName)
 {
     TestElement* c = Catalogue("own", nullptr);
-    doc->PrepareUserObjectModel(c, (dir.path() + "/missing.dwx").toStdString());
+    doc->Services().PrepareUserObjectModel(c, (dir.path() + "/missing.dwx").toStdString());
     EXPECT_FALSE(c->HasModel());
 
     const std::string file = (dir.path() + "/own.dwx").toStdString();
     ASSERT_EQ(WriteModel(*SlabModel("OWN", {"KORPUS", "DRZWI-S"}, 500, 500, 500), file), DwxError::None);
     TTeksturaElementu* walnut = Texture("walnut.png", 200, 200);
     c->GetObjectTextures()->Add(walnut, 0, "KORPUS");
-    doc->PrepareUserObjectModel(c, file);
+    doc->Services().PrepareUserObjectModel(c, file);
     ASSERT_TRUE(c->HasModel());
     const TObject3D* m = c->GetModel();
     EXPECT_EQ(LayerNamed(m, "KORPUS")->GetTextureFileName(), walnut->TextureFilePath);
@@ -300,11 +300,11 @@ TEST_F(ElementMaterials, AColourSchemeShowsOnTheElementsFirstMesh)
     auto base = std::make_unique<TElemBase>(nullptr);
     base->ColourSchemes = std::make_unique<TKolorystykiList>();
     base->ColourSchemes->Add(scheme);
-    doc->SetElementDatabase(std::move(base));
+    doc->Services().SetElementDatabase(std::move(base));
 
     TElementEx* e = Place(c, 2000, 1500);
     e->ColourSchemeId = 5;
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     ASSERT_NE(e->Object3D, nullptr);
     EXPECT_EQ(LayerNamed(e->Object3D, "FRONT")->GetTextureFileName(), cherry->TextureFilePath);
     EXPECT_EQ(LayerNamed(e->Object3D, "KORPUS")->GetTextureFileName(), "");

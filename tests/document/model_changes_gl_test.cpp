@@ -39,14 +39,14 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
 {
     BuildRoom();
     TElement* box = Catalogue("box", SlabModel("SKRZYNKA", {"KORPUS"}, 600, 400, 800));
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     // A decorative tile in a tiled band, for taking it out again.
     Lay(0, "SCIANA_PLYTKI", Tile("Blue"));
     TTileObject3DLayer* decor = Insert(0, "SCIANA_PLYTKI", 1, 1, Tile("Decor"));
     ASSERT_NE(decor, nullptr);
     TTeksturaElementu* paint = TextureFile("plaster.jpg", qRgb(90, 140, 90));
     TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(paint, 0, "PLASTER");
-    TDaneTeksturyObiektu* plaster = doc->Model().ObjectTextures()->Entries().back().get();
+    TDaneTeksturyObiektu* plaster = doc->Edits().Model().ObjectTextures()->Entries().back().get();
     // Two colour variants of the box's body (a box shows the first), and a
     // box that keeps its own look.
     box->GetObjectTextures()->Add(TextureFile("oak.jpg", qRgb(150, 110, 60)), 0, "KORPUS");
@@ -54,7 +54,7 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
     TDaneTeksturyObiektu* walnut = box->GetObjectTextures()->Entries().back().get();
     TElementEx* other = Place(box, 3000.0, 500.0);
     RecordingObserver observer;
-    doc->AddObserver(&observer);
+    doc->Edits().AddObserver(&observer);
 
     TElementEx* placed = nullptr;
     TWallSegment* added = nullptr;
@@ -67,19 +67,19 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
         return TSurfaceRef();
     };
     const auto variant = [&](bool everyElement) {
-        ASSERT_TRUE(doc->ApplyColourVariant(TSurfaceRef::OnElement(doc->ElementId(placed), "KORPUS"), walnut, everyElement));
+        ASSERT_TRUE(doc->Edits().ApplyColourVariant(TSurfaceRef::OnElement(doc->Services().ElementId(placed), "KORPUS"), walnut, everyElement));
     };
-    const float factor = doc->Model().ReflectionFactor();
+    const float factor = doc->Edits().Model().ReflectionFactor();
     // The element to the floor point under the view pixel of wall point (x, y).
     View()->SetTopView(-250.0f, -250.0f, 4250.0f, 3250.0f);
     const auto moveTo = [&](double wallX, double wallY) {
         const placement::TViewFrame frame = placement::FrameOf(*View());
         double x = 0, y = 0, z = 0;
         ASSERT_TRUE(placement::Project(Punkt(-wallX / 1000.0, wallY / 1000.0, 0.0), frame.modelview, frame, x, y, z));
-        doc->Placement().MoveElementToScreenPoint(placed, static_cast<int>(std::lround(x)),
+        doc->Services().Placement().MoveElementToScreenPoint(placed, static_cast<int>(std::lround(x)),
                                                   static_cast<int>(std::lround(frame.viewport[3] - y)), false, true);
     };
-    const auto raise = [&] { doc->StepElementHeight(placed, +1); };
+    const auto raise = [&] { doc->Edits().StepElementHeight(placed, +1); };
     // The plan point of wall millimetres, as placement's steps take it.
     const auto planX = [&](double wallX) { return static_cast<int>(std::trunc(PlanX(wallX))); };
     const auto planY = [&](double wallY) { return static_cast<int>(std::trunc(PlanY(wallY))); };
@@ -103,28 +103,28 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
     scheme.bottomBandHeight = 1000;
     scheme.decorBandHeight = 100;
     const std::vector<EditCase> cases = {
-        {"a wall added", [&] { added = doc->AddWall(P(6000, 0), P(6000, 2000), false, 150.0, 2600.0, 0, false); },
+        {"a wall added", [&] { added = doc->Edits().AddWall(P(6000, 0), P(6000, 2000), false, 150.0, 2600.0, 0, false); },
          {TModelChange::Walls}},
-        {"that wall deleted", [&] { doc->DeleteWall(added); }, {TModelChange::Walls}},
-        {"a wall that is not the room's deleted", [&] { doc->DeleteWall(nullptr); }, {}},
+        {"that wall deleted", [&] { doc->Edits().DeleteWall(added); }, {TModelChange::Walls}},
+        {"a wall that is not the room's deleted", [&] { doc->Edits().DeleteWall(nullptr); }, {}},
         {"an element placed", [&] { placed = Place(box, 1000.0, 1000.0); }, {TModelChange::Elements}},
-        {"a paint the walls do not offer", [&] { EXPECT_FALSE(doc->PaintWallZone(WallLayer(1, "SCIANA_KOLOR"), *paint)); },
+        {"a paint the walls do not offer", [&] { EXPECT_FALSE(doc->Edits().PaintWallZone(WallLayer(1, "SCIANA_KOLOR"), *paint)); },
          {}},
         {"a paint on the element's layer",
-         [&] { ASSERT_TRUE(doc->PaintLayer(TSurfaceRef::OnElement(doc->ElementId(placed), "KORPUS"), *paint)); },
+         [&] { ASSERT_TRUE(doc->Edits().PaintLayer(TSurfaceRef::OnElement(doc->Services().ElementId(placed), "KORPUS"), *paint)); },
          {TModelChange::SurfaceFinish}},
         {"a paint on a layer the element does not have",
-         [&] { EXPECT_FALSE(doc->PaintLayer(TSurfaceRef::OnElement(doc->ElementId(placed), "DRZWI"), *paint)); }, {}},
+         [&] { EXPECT_FALSE(doc->Edits().PaintLayer(TSurfaceRef::OnElement(doc->Services().ElementId(placed), "DRZWI"), *paint)); }, {}},
         {"a colour variant on the element's layer", [&] { variant(false); }, {TModelChange::SurfaceFinish}},
         {"the variant it has already", [&] { variant(false); }, {}},
         {"the variant on every element's layer, one still without it", [&] { variant(true); },
          {TModelChange::SurfaceFinish}},
         {"the variant on every element's layer again", [&] { variant(true); }, {}},
         {"a colour on the element's layer",
-         [&] { doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(placed), "KORPUS"), 10, 20, 30); },
+         [&] { doc->Edits().SetElementLayerColour(TSurfaceRef::OnElement(doc->Services().ElementId(placed), "KORPUS"), 10, 20, 30); },
          {TModelChange::SurfaceFinish}},
         {"a colour on a layer the element does not have",
-         [&] { doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(placed), "DRZWI"), 10, 20, 30); }, {}},
+         [&] { doc->Edits().SetElementLayerColour(TSurfaceRef::OnElement(doc->Services().ElementId(placed), "DRZWI"), 10, 20, 30); }, {}},
         {"a finish on the element's layer", [&] { doc->SetElementLayerTexture(placed, "KORPUS", plaster); },
          {TModelChange::SurfaceFinish}},
         {"a finish on every element's layer of a name", [&] { doc->SetElementLayerTexture(nullptr, "KORPUS", plaster); },
@@ -135,45 +135,45 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
          {TModelChange::SurfaceFinish}},
         {"the element moved to another point of the floor", [&] { moveTo(2500.0, 2000.0); }, {TModelChange::Placement}},
         {"moved to where it stands", [&] { moveTo(2500.0, 2000.0); }, {}},
-        {"the element turned", [&] { doc->RotateElement(placed, 90); }, {TModelChange::Placement}},
-        {"turned by a whole turn", [&] { doc->RotateElement(placed, 360); }, {}},
+        {"the element turned", [&] { doc->Edits().RotateElement(placed, 90); }, {TModelChange::Placement}},
+        {"turned by a whole turn", [&] { doc->Edits().RotateElement(placed, 360); }, {}},
         {"the element raised", raise, {TModelChange::Placement}},
         {"its height as it was",
          [&] { TObjectsManagerTestAccess::ElementHeightChanged(*doc, placed, placed->Elevation); }, {}},
-        {"the element flipped", [&] { doc->SetElementFlipped(placed, true); }, {TModelChange::Placement}},
-        {"flipped as it is", [&] { doc->SetElementFlipped(placed, true); }, {}},
-        {"a wall's band heights", [&] { doc->SetWallBands(Wall(2), &bandBottom, &bandDecor, 0, 0, 0); },
+        {"the element flipped", [&] { doc->Edits().SetElementFlipped(placed, true); }, {TModelChange::Placement}},
+        {"flipped as it is", [&] { doc->Edits().SetElementFlipped(placed, true); }, {}},
+        {"a wall's band heights", [&] { doc->Edits().SetWallBands(Wall(2), &bandBottom, &bandDecor, 0, 0, 0); },
          {TModelChange::SurfaceFinish}},
-        {"the same band heights again", [&] { doc->SetWallBands(Wall(2), &bandBottom, &bandDecor, 0, 0, 0); }, {}},
+        {"the same band heights again", [&] { doc->Edits().SetWallBands(Wall(2), &bandBottom, &bandDecor, 0, 0, 0); }, {}},
         {"the tile properties on every wall",
-         [&] { doc->ApplyTilePropertiesToAllWalls(1100, 100, 90.0f, 0.0f, 0.0f, 2.0f, 2.0f, 2.0f, 0, 0, 0); },
+         [&] { doc->Edits().ApplyTilePropertiesToAllWalls(1100, 100, 90.0f, 0.0f, 0.0f, 2.0f, 2.0f, 2.0f, 0, 0, 0); },
          {TModelChange::SurfaceFinish}},
-        {"a floor zone's tile turned", [&] { doc->SetLayerTileAngle(FloorZone(0), 45.0f); },
+        {"a floor zone's tile turned", [&] { doc->Edits().SetLayerTileAngle(FloorZone(0), 45.0f); },
          {TModelChange::SurfaceFinish}},
-        {"a tile turned on no surface", [&] { doc->SetLayerTileAngle(TSurfaceRef(), 45.0f); }, {}},
-        {"the band heights of new walls", [&] { doc->SetDefaultBandHeights(1000, 150); }, {TModelChange::Settings}},
-        {"the same band heights of new walls", [&] { doc->SetDefaultBandHeights(1000, 150); }, {}},
-        {"a colour scheme with its bands and band heights", [&] { doc->ApplyColorScheme(&scheme); },
+        {"a tile turned on no surface", [&] { doc->Edits().SetLayerTileAngle(TSurfaceRef(), 45.0f); }, {}},
+        {"the band heights of new walls", [&] { doc->Edits().SetDefaultBandHeights(1000, 150); }, {TModelChange::Settings}},
+        {"the same band heights of new walls", [&] { doc->Edits().SetDefaultBandHeights(1000, 150); }, {}},
+        {"a colour scheme with its bands and band heights", [&] { doc->Edits().ApplyColorScheme(&scheme); },
          {TModelChange::SurfaceFinish}},
-        {"no scheme after it", [&] { doc->ApplyColorScheme(nullptr); }, {TModelChange::SurfaceFinish}},
-        {"no scheme after none", [&] { doc->ApplyColorScheme(nullptr); }, {}},
-        {"the decorative tile taken out", [&] { ASSERT_TRUE(doc->DeleteTileInsert(WallLayer(0, decor->GetName()))); },
+        {"no scheme after it", [&] { doc->Edits().ApplyColorScheme(nullptr); }, {TModelChange::SurfaceFinish}},
+        {"no scheme after none", [&] { doc->Edits().ApplyColorScheme(nullptr); }, {}},
+        {"the decorative tile taken out", [&] { ASSERT_TRUE(doc->Edits().DeleteTileInsert(WallLayer(0, decor->GetName()))); },
          {TModelChange::SurfaceFinish}},
         {"a tile laid on a wall's zone",
-         [&] { doc->DropTileOnSurface(WallLayer(1, "SCIANA_PLYTKI"), Tile("Blue"), nullptr); },
+         [&] { doc->Edits().DropTileOnSurface(WallLayer(1, "SCIANA_PLYTKI"), Tile("Blue"), nullptr); },
          {TModelChange::SurfaceFinish}},
-        {"a tile laid on a floor zone", [&] { doc->DropTileOnSurface(FloorZone(0), Tile("Sand"), nullptr); },
+        {"a tile laid on a floor zone", [&] { doc->Edits().DropTileOnSurface(FloorZone(0), Tile("Sand"), nullptr); },
          {TModelChange::SurfaceFinish}},
-        {"no tile dropped", [&] { doc->DropTileOnSurface(FloorZone(0), nullptr, nullptr); }, {}},
+        {"no tile dropped", [&] { doc->Edits().DropTileOnSurface(FloorZone(0), nullptr, nullptr); }, {}},
         {"a decorative tile put into a cell",
-         [&] { ASSERT_TRUE(doc->InsertTileIntoCell(WallLayer(1, "SCIANA_PLYTKI"), 1, 1, Tile("Decor"))); },
+         [&] { ASSERT_TRUE(doc->Edits().InsertTileIntoCell(WallLayer(1, "SCIANA_PLYTKI"), 1, 1, Tile("Decor"))); },
          {TModelChange::SurfaceFinish}},
-        {"the same tile dropped on it", [&] { EXPECT_FALSE(doc->ReplaceTileInsert(insertOnSecondWall(), Tile("Decor"))); },
+        {"the same tile dropped on it", [&] { EXPECT_FALSE(doc->Edits().ReplaceTileInsert(insertOnSecondWall(), Tile("Decor"))); },
          {}},
-        {"another tile dropped on it", [&] { EXPECT_TRUE(doc->ReplaceTileInsert(insertOnSecondWall(), Tile("White"))); },
+        {"another tile dropped on it", [&] { EXPECT_TRUE(doc->Edits().ReplaceTileInsert(insertOnSecondWall(), Tile("White"))); },
          {TModelChange::SurfaceFinish}},
         {"the zone's own tile dropped on it, which takes it out",
-         [&] { doc->DropTileOnSurface(insertOnSecondWall(), Tile("Blue"), nullptr); }, {TModelChange::SurfaceFinish}},
+         [&] { doc->Edits().DropTileOnSurface(insertOnSecondWall(), Tile("Blue"), nullptr); }, {TModelChange::SurfaceFinish}},
         // Placement's steps that move, turn or raise an element: each an
         // edit of its own when it runs alone (in a drag, the drag's).
         {"the element moved on the plan alone",
@@ -187,25 +187,25 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
         {"snapped into it as it stands", [&] { EXPECT_TRUE(snapIntoWall(-1.0f)); }, {}},
         {"the element of a catalogue drag moved on the plan",
          [&] {
-             doc->CreateTemporaryElement(box);
-             TPlacementTestAccess::MoveElementTo(*doc, doc->DraggedElement(), planX(1000.0), planY(2000.0));
-             TPlacementTestAccess::TurnTowardsNearestWall(*doc, doc->DraggedElement(), planX(1000.0), planY(2000.0));
-             doc->DeleteTemporaryElement();
+             doc->Services().CreateTemporaryElement(box);
+             TPlacementTestAccess::MoveElementTo(*doc, doc->Services().DraggedElement(), planX(1000.0), planY(2000.0));
+             TPlacementTestAccess::TurnTowardsNearestWall(*doc, doc->Services().DraggedElement(), planX(1000.0), planY(2000.0));
+             doc->Services().DeleteTemporaryElement();
          },
          {}},
         {"the element of a catalogue drag dropped",
          [&] {
-             doc->CreateTemporaryElement(box);
-             doc->DraggedElement()->X = PlanX(1000.0);
-             doc->DraggedElement()->Y = PlanY(2000.0);
-             dropped = doc->AddElement(box, true, true);
+             doc->Services().CreateTemporaryElement(box);
+             doc->Services().DraggedElement()->X = PlanX(1000.0);
+             doc->Services().DraggedElement()->Y = PlanY(2000.0);
+             dropped = doc->Edits().AddElement(box, true, true);
              EXPECT_NE(dropped, nullptr);
-             EXPECT_EQ(doc->DraggedElement(), nullptr);
+             EXPECT_EQ(doc->Services().DraggedElement(), nullptr);
          },
          {TModelChange::Elements}},
-        {"a drag let go in the room", [&] { doc->FinishDrag(); }, {}},
+        {"a drag let go in the room", [&] { doc->Edits().FinishDrag(); }, {}},
         {"a decorative tile put into a cell again",
-         [&] { ASSERT_TRUE(doc->InsertTileIntoCell(WallLayer(1, "SCIANA_PLYTKI"), 1, 1, Tile("Decor"))); },
+         [&] { ASSERT_TRUE(doc->Edits().InsertTileIntoCell(WallLayer(1, "SCIANA_PLYTKI"), 1, 1, Tile("Decor"))); },
          {TModelChange::SurfaceFinish}},
         {"the decorative tiles of a zone taken off",
          [&] { EXPECT_TRUE(TObjectsManagerTestAccess::RemoveTileInserts(*doc, Mesh(1), nullptr, "SCIANA_PLYTKI")); },
@@ -213,56 +213,56 @@ TEST_F(ModelChanges, EachEditTellsItsKindOnce)
         {"the decorative tiles of a zone without any taken off",
          [&] { EXPECT_FALSE(TObjectsManagerTestAccess::RemoveTileInserts(*doc, Mesh(1), nullptr, "SCIANA_PLYTKI")); },
          {}},
-        {"that element deleted", [&] { doc->DeleteElement(placed); }, {TModelChange::Elements}},
-        {"the reflection factor changed", [&] { doc->SetReflectionFactor(factor / 2.0f); },
+        {"that element deleted", [&] { doc->Edits().DeleteElement(placed); }, {TModelChange::Elements}},
+        {"the reflection factor changed", [&] { doc->Edits().SetReflectionFactor(factor / 2.0f); },
          {TModelChange::Settings}},
-        {"the reflection factor set to what it is", [&] { doc->SetReflectionFactor(factor / 2.0f); }, {}},
-        {"a wall drawn across the room", [&] { added = doc->AddWall(P(2000, 0), P(2000, 3000), true, 100.0, 2600.0, 0, true); },
+        {"the reflection factor set to what it is", [&] { doc->Edits().SetReflectionFactor(factor / 2.0f); }, {}},
+        {"a wall drawn across the room", [&] { added = doc->Edits().AddWall(P(2000, 0), P(2000, 3000), true, 100.0, 2600.0, 0, true); },
          {TModelChange::Walls}},
-        {"that wall deleted, the walls it cut whole again", [&] { doc->DeleteWallMergingHalves(added); },
+        {"that wall deleted, the walls it cut whole again", [&] { doc->Edits().DeleteWallMergingHalves(added); },
          {TModelChange::Walls}},
         {"the project opened", [&] {
              TMemoryStream saved;
              ASSERT_TRUE(doc->SaveProject(&saved));
              TMemoryStream bytes(saved.ToString());
              // The fixture's catalogue has no element database of its own.
-             doc->SetAcceptDatabaseMismatch(true);
-             EXPECT_GE(doc->LoadProject(&bytes), 0);
+             doc->Services().SetAcceptDatabaseMismatch(true);
+             EXPECT_GE(doc->Services().LoadProject(&bytes), 0);
          },
          {TModelChange::ProjectData}},
         {"a file that is no project opened", [&] {
              TMemoryStream bytes(std::string("no project"));
-             EXPECT_LT(doc->LoadProject(&bytes), 0);
+             EXPECT_LT(doc->Services().LoadProject(&bytes), 0);
          },
          {}},
-        {"the project cleared", [&] { doc->ClearProject(); }, {TModelChange::ProjectData}},
+        {"the project cleared", [&] { doc->Edits().ClearProject(); }, {TModelChange::ProjectData}},
         {"a finish on a zone of every wall of a room without walls",
          [&] {
-             doc->ClearModified();
+             doc->Edits().ClearModified();
              doc->SetWallZoneTexture(nullptr, "SCIANA_KOLOR", nullptr, nullptr);
-             EXPECT_FALSE(doc->Modified()) << "nothing to change is no change";
+             EXPECT_FALSE(doc->Edits().Modified()) << "nothing to change is no change";
          },
          {}},
         {"a finish on every element's layer of a room without elements",
          [&] {
-             doc->ClearModified();
+             doc->Edits().ClearModified();
              doc->SetElementLayerTexture(nullptr, "KORPUS", nullptr);
-             EXPECT_FALSE(doc->Modified()) << "nothing to change is no change";
+             EXPECT_FALSE(doc->Edits().Modified()) << "nothing to change is no change";
          },
          {}},
     };
     for (const EditCase& c : cases) {
         // The meshes of the room as it is now (a rebuild changes no model).
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         observer.told.clear();
         c.run();
         EXPECT_EQ(observer.told, c.expected) << c.edit;
     }
 
     // One that has gone hears nothing more.
-    doc->RemoveObserver(&observer);
+    doc->Edits().RemoveObserver(&observer);
     observer.told.clear();
-    doc->SetReflectionFactor(factor);
+    doc->Edits().SetReflectionFactor(factor);
     EXPECT_TRUE(observer.told.empty());
 }
 
@@ -290,9 +290,9 @@ TEST_F(ModelChangesInTheDesigner, EachStepAndSettlingTellsOnce)
     // A worktop (8) that is in no list: the element of a catalogue drag.
     TElement* worktop = Catalogue("worktop", 400, 600, 40, 0, 8);
     TElementEx loose(worktop);
-    const Punkt picked = doc->PlanToWorldPoint(4790.0f, 1100.0f) + Punkt(0, 0, 0.5);
+    const Punkt picked = doc->SceneFollower().PlanToWorldPoint(4790.0f, 1100.0f) + Punkt(0, 0, 0.5);
     RecordingObserver observer;
-    doc->AddObserver(&observer);
+    doc->Edits().AddObserver(&observer);
 
     const std::vector<EditCase> cases = {
         {"a door put into its base's slot", [&] { TPlacementTestAccess::SnapCode7Elevation(*doc, base, door); },
@@ -316,25 +316,25 @@ TEST_F(ModelChangesInTheDesigner, EachStepAndSettlingTellsOnce)
              Part(5, 590, 500, 160, drawer->X, drawer->Y, drawer->Elevation);
              Part(0, 600, 560, 800, moving->X + 1, moving->Y, moving->Elevation);
              doc->RemoveDuplicateCupboards();
-             EXPECT_EQ(doc->GetCurrentElementList()->Count(), 5);
+             EXPECT_EQ(doc->Services().GetCurrentElementList()->Count(), 5);
          },
          {TModelChange::Elements}},
         {"no duplicates removed", [&] { doc->RemoveDuplicateCupboards(); }, {}},
         {"a drag let go on a duplicate",
          [&] {
              Part(7, 600, 20, 200, door->X, door->Y + 1, door->Elevation);
-             doc->FinishDrag();
-             EXPECT_EQ(doc->GetCurrentElementList()->Count(), 5);
+             doc->Edits().FinishDrag();
+             EXPECT_EQ(doc->Services().GetCurrentElementList()->Count(), 5);
          },
          {TModelChange::Elements}},
-        {"a drag let go with nothing to settle", [&] { doc->FinishDrag(); }, {}},
+        {"a drag let go with nothing to settle", [&] { doc->Edits().FinishDrag(); }, {}},
     };
     for (const EditCase& c : cases) {
         observer.told.clear();
         c.run();
         EXPECT_EQ(observer.told, c.expected) << c.edit;
     }
-    doc->RemoveObserver(&observer);
+    doc->Edits().RemoveObserver(&observer);
 }
 
 // An observer may leave while it is told; the others still hear the change.
@@ -345,20 +345,20 @@ TEST_F(ModelChanges, AnObserverMayLeaveWhileTold)
         void ModelChanged(TModelChange change) override
         {
             RecordingObserver::ModelChanged(change);
-            doc->RemoveObserver(this);
+            doc->Edits().RemoveObserver(this);
         }
     };
     Leaving first;
     first.doc = doc.get();
     RecordingObserver second;
-    doc->AddObserver(&first);
-    doc->AddObserver(&second);
-    doc->AddObserver(&second);  // once only
-    doc->SetReflectionFactor(kMinReflectionFactor);
-    doc->SetReflectionFactor(kMaxReflectionFactor);
+    doc->Edits().AddObserver(&first);
+    doc->Edits().AddObserver(&second);
+    doc->Edits().AddObserver(&second);  // once only
+    doc->Edits().SetReflectionFactor(kMinReflectionFactor);
+    doc->Edits().SetReflectionFactor(kMaxReflectionFactor);
     EXPECT_EQ(first.told.size(), 1u);
     EXPECT_EQ(second.told.size(), 2u);
-    doc->RemoveObserver(&second);
+    doc->Edits().RemoveObserver(&second);
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ protected:
         net = std::make_unique<TNetModule>();
         NetModule = net.get();
         tessavo::net::ConnectCatalogueDownloads(*net);
-        listener = AddFetchedLaterListener([this] { doc->TakeArrivedFiles(); });
+        listener = AddFetchedLaterListener([this] { doc->SceneFollower().TakeArrivedFiles(); });
     }
     void TearDown() override
     {
@@ -194,13 +194,13 @@ protected:
     bool ModelsCome()
     {
         server.SetHeld(false);
-        for (TElement* item : doc->Model().Elements()->Items())
+        for (TElement* item : doc->Edits().Model().Elements()->Items())
             if (auto* e = dynamic_cast<TElementEx*>(item); e && e->GetCatalogueElement())
                 e->GetCatalogueElement()->EnsureModelFile(/*askAgain=*/true);
         QElapsedTimer clock;
         clock.start();
         auto meshes = [&] {
-            for (TElement* item : doc->Model().Elements()->Items())
+            for (TElement* item : doc->Edits().Model().Elements()->Items())
                 if (!dynamic_cast<TElementEx*>(item)->Object3D)
                     return false;
             return true;
@@ -280,12 +280,12 @@ protected:
             }
             db->Elements->Add(e);
         }
-        doc->SetElementDatabase(std::move(db));
+        doc->Services().SetElementDatabase(std::move(db));
     }
 
     TElement* CatalogueElement(const std::string& name) const
     {
-        for (TElement* e : doc->GetElementDatabase()->Elements->Items())
+        for (TElement* e : doc->Services().GetElementDatabase()->Elements->Items())
             if (e->GetBaseData()->Name == name)
                 return e;
         return nullptr;
@@ -293,7 +293,7 @@ protected:
     // The n-th placed element of that catalogue element (0 the first).
     TElementEx* Placed(const std::string& name, int n = 0) const
     {
-        for (TElement* item : doc->Model().Elements()->Items())
+        for (TElement* item : doc->Edits().Model().Elements()->Items())
             if (auto* e = dynamic_cast<TElementEx*>(item); e && e->GetBaseData()->Name == name && n-- == 0)
                 return e;
         ADD_FAILURE() << "no " << name << " in the room";
@@ -302,7 +302,7 @@ protected:
     TElementEx* PlaceNew(const std::string& name, double wallX, double wallY)
     {
         TElementEx* e = Place(CatalogueElement(name), wallX, wallY);
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         return e;
     }
     // An entry of the element's colour variants by its texture's name.
@@ -323,7 +323,7 @@ protected:
     int Load(const std::string& bytes)
     {
         TMemoryStream s(bytes);
-        return doc->LoadProject(&s);
+        return doc->Services().LoadProject(&s);
     }
     QImage Picture()
     {
@@ -334,24 +334,24 @@ protected:
     std::string Report()
     {
         std::ostringstream out;
-        doc->MakeTilesReport();
+        doc->Services().MakeTilesReport();
         TTileReportItemManager* tiles = TTileReportItemManager::Instance();
         for (TTileReportItem* i = tiles->NextItem(nullptr); i; i = tiles->NextItem(i))
             out << "tile " << (i->Key ? i->Key->name : "?") << " " << i->Area << " m2 " << i->Pieces << " pieces\n";
-        for (const TTexturesReport& r : doc->MakeTexturesReport())
+        for (const TTexturesReport& r : doc->Services().MakeTexturesReport())
             out << "texture " << r.textureName << " kind " << r.kind << " " << std::round(r.area * 1000) / 1000
                 << " m2\n";
-        out << "free floor " << std::round(doc->GetFreeFloorArea(true) * 1000) / 1000 << "\n";
+        out << "free floor " << std::round(doc->Services().GetFreeFloorArea(true) * 1000) / 1000 << "\n";
         return out.str();
     }
     // The meshes of the elements and the walls made anew from the model.
     void RemakeMeshes()
     {
-        for (TElement* item : doc->Model().Elements()->Items())
+        for (TElement* item : doc->Edits().Model().Elements()->Items())
             if (auto* e = dynamic_cast<TElementEx*>(item))
                 e->RebuildNeeded = 1;
         View()->InvalidateAllObjects();
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
     }
 
     // Every run makes a GL context of its own: Mesa's compiled shaders are
@@ -414,111 +414,111 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
         return std::find(host.hints.begin(), host.hints.end(), text) != host.hints.end();
     };
     const Edit edits[] = {
-        {"the room's colour scheme", [&] { doc->ApplyColorScheme(&roomScheme); }},
+        {"the room's colour scheme", [&] { doc->Edits().ApplyColorScheme(&roomScheme); }},
         {"a basin placed", [&] { PlaceNew("Basin", 1000, 2600); }},
         {"a tile on a wall's lower band",
-         [&] { doc->DropTileOnSurface(WallLayer(0, "SCIANA_PLYTKI"), Tile("Blue"), noBands); }},
+         [&] { doc->Edits().DropTileOnSurface(WallLayer(0, "SCIANA_PLYTKI"), Tile("Blue"), noBands); }},
         {"a decorative tile in the band",
-         [&] { ASSERT_TRUE(doc->InsertTileIntoCell(WallLayer(0, "SCIANA_PLYTKI"), 1, 1, Tile("Decor"))); }},
+         [&] { ASSERT_TRUE(doc->Edits().InsertTileIntoCell(WallLayer(0, "SCIANA_PLYTKI"), 1, 1, Tile("Decor"))); }},
         {"a paint on a wall's upper part",
-         [&] { ASSERT_TRUE(doc->PaintWallZone(WallLayer(1, "SCIANA_KOLOR"), *wallPaint)); }},
+         [&] { ASSERT_TRUE(doc->Edits().PaintWallZone(WallLayer(1, "SCIANA_KOLOR"), *wallPaint)); }},
         {"a tray placed", [&] { PlaceNew("Tray", 2500, 1500); }},
         {"a paint on the floor, and the tray's floor layer",
-         [&] { ASSERT_TRUE(doc->PaintLayer(FloorZone(0), *floorPaint)); }},
+         [&] { ASSERT_TRUE(doc->Edits().PaintLayer(FloorZone(0), *floorPaint)); }},
         {"a tile on the floor, and the tray's floor layer", [&] { LayOnFloor(0, Tile("Sand")); }},
         {"another tile on the floor, and the tray's floor layer",
          [&] { LayOnFloor(0, Tile("White")); }, [&] { LayOnFloor(0, Tile("White")); }},
         {"the floor tiled again, the tray's record not naming its floor layer",
          [&] { LayOnFloor(0, Tile("Sand")); }, [&] { LayOnFloor(0, Tile("Sand")); }, false, true},
         {"the floor painted, the tray's record not naming its floor layer",
-         [&] { ASSERT_TRUE(doc->PaintLayer(FloorZone(0), *floorPaint)); },
-         [&] { ASSERT_TRUE(doc->PaintLayer(FloorZone(0), *floorPaint)); }, false, true},
+         [&] { ASSERT_TRUE(doc->Edits().PaintLayer(FloorZone(0), *floorPaint)); },
+         [&] { ASSERT_TRUE(doc->Edits().PaintLayer(FloorZone(0), *floorPaint)); }, false, true},
         {"a tile on the floor again", [&] { LayOnFloor(0, Tile("White")); }},
         {"the layout of the tray's floor layer, which is its zone's",
          [&] {
-             ASSERT_TRUE(doc->ApplyZoneTileLayout(TSurfaceRef::OnElement(doc->ElementId(Placed("Tray")), "PODLOGA0"),
+             ASSERT_TRUE(doc->Edits().ApplyZoneTileLayout(TSurfaceRef::OnElement(doc->Services().ElementId(Placed("Tray")), "PODLOGA0"),
                                                   Tile("White"), 0, 45.0f, 4, 0x0000FF));
          },
-         [&] { ASSERT_TRUE(doc->ApplyZoneTileLayout(FloorZone(0), Tile("White"), 0, 45.0f, 4, 0x0000FF)); }},
+         [&] { ASSERT_TRUE(doc->Edits().ApplyZoneTileLayout(FloorZone(0), Tile("White"), 0, 45.0f, 4, 0x0000FF)); }},
         {"the floor's layout, its tile turned by a quarter, while the tiles' pictures are missing too",
          [&] {
-             ASSERT_TRUE(doc->ApplyZoneTileLayout(FloorZone(0), Tile("Blue"), 90, 0.0f, 2, 0x00FF00));
+             ASSERT_TRUE(doc->Edits().ApplyZoneTileLayout(FloorZone(0), Tile("Blue"), 90, 0.0f, 2, 0x00FF00));
          },
          [&] {
-             ASSERT_TRUE(doc->ApplyZoneTileLayout(FloorZone(0), Tile("Blue"), 90, 0.0f, 2, 0x00FF00));
+             ASSERT_TRUE(doc->Edits().ApplyZoneTileLayout(FloorZone(0), Tile("Blue"), 90, 0.0f, 2, 0x00FF00));
          },
          true},
         {"a layout refused on an element's layer that shows no zone's tiles, and the hint line says why",
          [&] {
              host.hints.clear();
-             EXPECT_FALSE(doc->ApplyZoneTileLayout(TSurfaceRef::OnElement(doc->ElementId(Placed("Tray")), "BRZEG"),
+             EXPECT_FALSE(doc->Edits().ApplyZoneTileLayout(TSurfaceRef::OnElement(doc->Services().ElementId(Placed("Tray")), "BRZEG"),
                                                    Tile("White"), 90, 0.0f, 3, 0x0000FF));
              EXPECT_TRUE(hinted(kTextLayoutOnZoneLayer));
              // The floor's own layer has its layout: nothing to say there.
-             EXPECT_FALSE(doc->LayoutOnAnotherLayer(FloorZone(0)));
+             EXPECT_FALSE(doc->Services().LayoutOnAnotherLayer(FloorZone(0)));
          },
          [&] {
              host.hints.clear();
-             EXPECT_FALSE(doc->ApplyZoneTileLayout(TSurfaceRef::OnElement(doc->ElementId(Placed("Tray")), "BRZEG"),
+             EXPECT_FALSE(doc->Edits().ApplyZoneTileLayout(TSurfaceRef::OnElement(doc->Services().ElementId(Placed("Tray")), "BRZEG"),
                                                    Tile("White"), 90, 0.0f, 3, 0x0000FF));
              EXPECT_TRUE(hinted(kTextLayoutOnZoneLayer)) << "said from the tray's record while its model is missing";
          },
          true},
         {"a paint on an element's layer",
-         [&] { ASSERT_TRUE(doc->PaintLayer(TSurfaceRef::OnElement(doc->ElementId(Placed("Basin")), "NOGA"), *floorPaint)); }},
+         [&] { ASSERT_TRUE(doc->Edits().PaintLayer(TSurfaceRef::OnElement(doc->Services().ElementId(Placed("Basin")), "NOGA"), *floorPaint)); }},
         {"a colour variant",
          [&] {
              TElementEx* basin = Placed("Basin");
-             ASSERT_TRUE(doc->ApplyColourVariant(TSurfaceRef::OnElement(doc->ElementId(basin), "MISA"), Variant(basin, "Oak"), false));
+             ASSERT_TRUE(doc->Edits().ApplyColourVariant(TSurfaceRef::OnElement(doc->Services().ElementId(basin), "MISA"), Variant(basin, "Oak"), false));
          }},
         {"a second basin, and a colour variant on every basin",
          [&] {
              TElementEx* second = PlaceNew("Basin", 3000, 2600);
-             ASSERT_TRUE(doc->ApplyColourVariant(TSurfaceRef::OnElement(doc->ElementId(second), "MISA"),
+             ASSERT_TRUE(doc->Edits().ApplyColourVariant(TSurfaceRef::OnElement(doc->Services().ElementId(second), "MISA"),
                                                  Variant(second, "White gloss"), true));
          }},
         {"a picked colour",
-         [&] { doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(Placed("Basin", 1)), "NOGA"), 200, 30, 40); }},
+         [&] { doc->Edits().SetElementLayerColour(TSurfaceRef::OnElement(doc->Services().ElementId(Placed("Basin", 1)), "NOGA"), 200, 30, 40); }},
         {"a cabinet with its colour scheme", [&] { PlaceNew("Cabinet", 600, 1200); }},
         {"a sticker with its colour scheme", [&] { PlaceNew("Sticker", 3400, 600); }},
         {"a move",
          [&] {
              TPlacementTestAccess::MoveElementTo(*doc, Placed("Basin"), static_cast<int>(PlanX(1400)),
                                             static_cast<int>(PlanY(2500)));
-             doc->RebuildScene();
+             doc->SceneFollower().RebuildScene();
          }},
         {"a turn",
          [&] {
-             doc->RotateElement(Placed("Cabinet"), 90);
-             doc->RebuildSceneIfDue();
+             doc->Edits().RotateElement(Placed("Cabinet"), 90);
+             doc->SceneFollower().RebuildSceneIfDue();
          }},
         {"a flip",
          [&] {
-             doc->SetElementFlipped(Placed("Tray"), true);
-             doc->RebuildScene();
+             doc->Edits().SetElementFlipped(Placed("Tray"), true);
+             doc->SceneFollower().RebuildScene();
          }},
         {"a wall divided",
          [&] {
-             ASSERT_NE(doc->AddWall(doctest::P(2000, 0), doctest::P(2000, 400), true, 10.0, 2600.0, 1, false), nullptr);
-             doc->RebuildScene();
+             ASSERT_NE(doc->Edits().AddWall(doctest::P(2000, 0), doctest::P(2000, 400), true, 10.0, 2600.0, 1, false), nullptr);
+             doc->SceneFollower().RebuildScene();
          }},
         {"the floor divided",
          [&] {
-             ASSERT_NE(doc->AddWall(doctest::P(0, 2000), doctest::P(4000, 2000), true, 10.0, 2600.0, 2, false),
+             ASSERT_NE(doc->Edits().AddWall(doctest::P(0, 2000), doctest::P(4000, 2000), true, 10.0, 2600.0, 2, false),
                        nullptr);
              View()->InvalidateAllObjects();
-             doc->RebuildScene();
+             doc->SceneFollower().RebuildScene();
          }},
         {"a basin deleted",
          [&] {
-             ASSERT_TRUE(doc->DeleteElement(Placed("Basin", 1)));
-             doc->RebuildScene();
+             ASSERT_TRUE(doc->Edits().DeleteElement(Placed("Basin", 1)));
+             doc->SceneFollower().RebuildScene();
          }},
-        {"the floor's reflection factor", [&] { doc->SetReflectionFactor(0.92f); }},
+        {"the floor's reflection factor", [&] { doc->Edits().SetReflectionFactor(0.92f); }},
     };
 
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.what);
         const std::string before = !edit.withoutModels                  ? std::string()
@@ -538,7 +538,7 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
         EXPECT_EQ(Report(), report);
 
         // What an open is to give back: the room as shown, nothing selected.
-        doc->Scene().State().ClearSelection();
+        doc->SceneFollower().Scene().State().ClearSelection();
         const std::string shown = Carried(Dump(*doc));
         const QImage shownPicture = Picture();
 
@@ -546,9 +546,9 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
         // holds the models and the tile pictures back.
         const std::string saved = Save();
         NextRun(false);
-        ASSERT_GE(Load(saved), 0) << ProjectFileErrorText(doc->LastProjectLoad().Error);
+        ASSERT_GE(Load(saved), 0) << ProjectFileErrorText(doc->Services().LastProjectLoad().Error);
         ASSERT_TRUE(WaitForFetches()) << "the held fetches did not end";
-        for (TElement* item : doc->Model().Elements()->Items())
+        for (TElement* item : doc->Edits().Model().Elements()->Items())
             EXPECT_EQ(dynamic_cast<TElementEx*>(item)->Object3D, nullptr) << "a model came";
         EXPECT_EQ(Undated(Save()), Undated(saved)) << "saved while the files were held back";
 
@@ -557,7 +557,7 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
             SCOPED_TRACE(edit.withoutPictures ? "made while the models and the tiles' pictures were held back"
                                               : "made while the models were held back");
             NextRun(false, !edit.withoutPictures);
-            ASSERT_GE(Load(before), 0) << ProjectFileErrorText(doc->LastProjectLoad().Error);
+            ASSERT_GE(Load(before), 0) << ProjectFileErrorText(doc->Services().LastProjectLoad().Error);
             ASSERT_TRUE(WaitForFetches()) << "the held fetches did not end";
             ASSERT_EQ(Placed("Tray")->Object3D, nullptr) << "the tray's model came";
             edit.withoutModels();
@@ -572,7 +572,7 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
             // run with everything cached below opens them).
             if (!edit.withoutPictures) {
                 ASSERT_TRUE(ModelsCome()) << "the models did not come";
-                doc->Scene().State().ClearSelection();
+                doc->SceneFollower().Scene().State().ClearSelection();
                 EXPECT_EQ(Carried(Dump(*doc)), shown);
                 EXPECT_TRUE(Picture() == shownPicture) << "the room looks otherwise once the models came";
                 EXPECT_EQ(Report(), report);
@@ -582,7 +582,7 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
         if (!savedWithoutModel.empty()) {
             SCOPED_TRACE("saved while the tray's model was missing, opened with it");
             NextRun(true);
-            ASSERT_GE(Load(savedWithoutModel), 0) << ProjectFileErrorText(doc->LastProjectLoad().Error);
+            ASSERT_GE(Load(savedWithoutModel), 0) << ProjectFileErrorText(doc->Services().LastProjectLoad().Error);
             EXPECT_EQ(Carried(Dump(*doc)), shown);
             EXPECT_TRUE(Picture() == shownPicture) << "the opened project looks otherwise";
             EXPECT_EQ(Report(), report);
@@ -591,9 +591,9 @@ TEST_F(ModelRoundTrip, EveryEditIsTheModelsAndComesBackWhole)
 
         // And in a run with them cached; the edits go on in this one.
         NextRun(true);
-        ASSERT_GE(Load(saved), 0) << ProjectFileErrorText(doc->LastProjectLoad().Error);
+        ASSERT_GE(Load(saved), 0) << ProjectFileErrorText(doc->Services().LastProjectLoad().Error);
         EXPECT_EQ(CatalogueFetchesPending(), 0) << "everything was cached";
-        for (TElement* item : doc->Model().Elements()->Items())
+        for (TElement* item : doc->Edits().Model().Elements()->Items())
             EXPECT_NE(dynamic_cast<TElementEx*>(item)->Object3D, nullptr) << "a model is missing";
         EXPECT_EQ(Undated(Save()), Undated(saved));
         EXPECT_EQ(Report(), report);

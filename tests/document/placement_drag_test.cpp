@@ -34,12 +34,12 @@ protected:
     bool DragTo(TElementEx* e, double wallX, double wallY, bool ctrl = false)
     {
         const auto [x, y] = Pixel(wallX, wallY);
-        return doc->Placement().MoveElementToScreenPoint(e, x, y, false, ctrl);
+        return doc->Services().Placement().MoveElementToScreenPoint(e, x, y, false, ctrl);
     }
     bool InsideFloor(TElementEx* e)
     {
         THitChecker floor;
-        floor.SetRegion(doc->Model().Walls()->FloorRegion.get());
+        floor.SetRegion(doc->Edits().Model().Walls()->FloorRegion.get());
         return e->IsInsideRegionAt(floor, 0, 0);
     }
 };
@@ -90,7 +90,7 @@ TEST_F(Drag, NearAWallTheElementTurnsToFaceTheRoomAndStaysOnTheFloor)
         EXPECT_EQ(e->Angle, c.angle) << c.x << ", " << c.y;
         // Its footprint stays wholly on the floor, against the wall.
         EXPECT_TRUE(InsideFloor(e)) << c.x << ", " << c.y;
-        EXPECT_FALSE(doc->Placement().IsElementOutOfPlace(e));
+        EXPECT_FALSE(doc->Services().Placement().IsElementOutOfPlace(e));
     }
     // Against wall 0 the 300 deep footprint ends at the wall's face.
     DragTo(e, 2000, 1500, true);
@@ -120,7 +120,7 @@ TEST_F(Drag, ATurnThatWouldHitAnotherElementIsNotMade)
     EXPECT_EQ(e->Angle, 0.0f);
     EXPECT_FALSE(Overlap(e, other));
     // Without collision tests it turns.
-    doc->Placement().SetCollisionMode(false);
+    doc->Services().Placement().SetCollisionMode(false);
     ASSERT_TRUE(DragTo(e, 3700, 1500));
     EXPECT_EQ(e->Angle, 270.0f);
 }
@@ -157,8 +157,8 @@ TEST_F(Drag, TwoElementsNeverOverlapAfterPlacement)
 TEST_F(Drag, ADoorSnapsIntoTheWallAndBecomesOneOfItsOpenings)
 {
     TElement* door = Catalogue("door", 900, 150, 2000, 3);
-    doc->CreateTemporaryElement(door);
-    TElementEx* dragged = doc->DraggedElement();
+    doc->Services().CreateTemporaryElement(door);
+    TElementEx* dragged = doc->Services().DraggedElement();
     ASSERT_NE(dragged, nullptr);
     // Over the floor 30 cm in front of wall 1. Coming from nowhere, its
     // search starts somewhere within 25 cm of the mouse; the next move of the
@@ -180,9 +180,9 @@ TEST_F(Drag, ADoorSnapsIntoTheWallAndBecomesOneOfItsOpenings)
     // Dropped: the placed door is in the wall, the temporary one is gone.
     host.dragObject = true;
     host.dragAccepted = true;
-    TElementEx* placed = doc->AddElement(door, true, true);
+    TElementEx* placed = doc->Edits().AddElement(door, true, true);
     ASSERT_NE(placed, nullptr);
-    EXPECT_EQ(doc->DraggedElement(), nullptr);
+    EXPECT_EQ(doc->Services().DraggedElement(), nullptr);
     EXPECT_GE(Wall(1)->Openings->IndexOf(TObjectsManager::ElementOpening(placed)), 0);
     EXPECT_EQ(Wall(1)->Openings->Count(), 1);
 
@@ -220,10 +220,10 @@ TEST_F(Drag, NothingUnderTheMouseChangesNothing)
     // Looking level: the top of the view shows no floor and no wall.
     LookAt(Punkt(-2.0, -3.0, 1.5), Punkt(-2.0, 10.0, 20.0));
     const float x = e->X, y = e->Y;
-    EXPECT_FALSE(doc->Placement().MoveElementToScreenPoint(e, 400, 10, false));
+    EXPECT_FALSE(doc->Services().Placement().MoveElementToScreenPoint(e, 400, 10, false));
     EXPECT_EQ(e->X, x);
     EXPECT_EQ(e->Y, y);
-    EXPECT_FALSE(doc->Placement().MoveElementToScreenPoint(nullptr, 400, 300, false));
+    EXPECT_FALSE(doc->Services().Placement().MoveElementToScreenPoint(nullptr, 400, 300, false));
 }
 
 TEST_F(Drag, ASurfaceMountedElementTakesTheHeightOfThePointUnderIt)
@@ -239,8 +239,8 @@ TEST_F(Drag, ASurfaceMountedElementTakesTheHeightOfThePointUnderIt)
 
 TEST_F(Drag, TheTemporaryElementStartsAtTheOriginOutOfPlace)
 {
-    doc->CreateTemporaryElement(Catalogue("basin", 400, 400, 800));
-    TElementEx* t = doc->DraggedElement();
+    doc->Services().CreateTemporaryElement(Catalogue("basin", 400, 400, 800));
+    TElementEx* t = doc->Services().DraggedElement();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->X, 0.0f);
     EXPECT_EQ(t->Y, 0.0f);
@@ -248,8 +248,8 @@ TEST_F(Drag, TheTemporaryElementStartsAtTheOriginOutOfPlace)
     // From the origin it goes straight to a free place under the mouse.
     ASSERT_TRUE(DragTo(t, 2000, 1500, true));
     EXPECT_NEAR(WallX(t->X), 2000.0, 10.0);
-    doc->CreateTemporaryElement(nullptr);
-    EXPECT_EQ(doc->DraggedElement(), nullptr);
+    doc->Services().CreateTemporaryElement(nullptr);
+    EXPECT_EQ(doc->Services().DraggedElement(), nullptr);
 }
 
 // A new door refused says why in the hint line: dropped where no wall is
@@ -260,8 +260,8 @@ TEST_F(Drag, ARefusedNewDoorSaysWhy)
     // Half a metre in front of wall 1 (its face at 4000), clear of the wall.
     Place(Catalogue("basin", 400, 400, 800), 3500, 1500);
     TElement* door = Catalogue("door", 900, 150, 2000, 3);
-    doc->CreateTemporaryElement(door);
-    TElementEx* dragged = doc->DraggedElement();
+    doc->Services().CreateTemporaryElement(door);
+    TElementEx* dragged = doc->Services().DraggedElement();
     ASSERT_NE(dragged, nullptr);
     EXPECT_FALSE(DragTo(dragged, 2000, 1500));  // the middle of the room
     ASSERT_FALSE(host.hints.empty());
@@ -289,8 +289,8 @@ TEST_F(Drag, ADoorRefusedRoundACornerOfAnEmptyRoomBlamesTheWall)
     int refused = 0;
     for (const double along : {400.0, 500.0, 600.0, 800.0}) {
         SCOPED_TRACE(along);
-        doc->CreateTemporaryElement(door);
-        TElementEx* dragged = doc->DraggedElement();
+        doc->Services().CreateTemporaryElement(door);
+        TElementEx* dragged = doc->Services().DraggedElement();
         ASSERT_NE(dragged, nullptr);
         // Along wall 0 (its face at y 0) towards the corner at x 4000.
         for (double x = 2800.0; x <= 3600.0; x += 200.0)
@@ -308,10 +308,10 @@ TEST_F(Drag, ADoorRefusedRoundACornerOfAnEmptyRoomBlamesTheWall)
     }
     EXPECT_GT(refused, 0) << "every way round the corner took the door";
     // Straight onto wall 1 from the middle of the room.
-    doc->CreateTemporaryElement(door);
-    TElementEx* straight = doc->DraggedElement();
+    doc->Services().CreateTemporaryElement(door);
+    TElementEx* straight = doc->Services().DraggedElement();
     DragTo(straight, 3700, 800);
     EXPECT_TRUE(DragTo(straight, 3700, 800));
     EXPECT_GE(Wall(1)->Openings->IndexOf(TObjectsManager::ElementOpening(straight)), 0);
-    doc->DeleteTemporaryElement();
+    doc->Services().DeleteTemporaryElement();
 }

@@ -92,7 +92,7 @@ protected:
         // The constructor stops before the size without a context.
         view->Resize(kWidth, kHeight);
         doc->SetRenderer(std::move(view));
-        doc->CreateViewRecord();
+        doc->SceneFollower().CreateViewRecord();
         TObjectsManagerTestAccess::SeedRandom(*doc, 1234);
     }
     void TearDown() override
@@ -101,7 +101,7 @@ protected:
         TObjectsManager::SetCupboardsFactory(nullptr);
     }
 
-    TMyOpenGL* View() { return doc->GetRenderer(); }
+    TMyOpenGL* View() { return doc->SceneFollower().GetRenderer(); }
     Kamera& Camera() { return View()->GetParameters()->camera; }
 
     // The room, its regions and its meshes (the walls face the camera or not).
@@ -111,16 +111,16 @@ protected:
         const Point3 corners[4] = {P(0, 0), P(4000, 0), P(4000, 3000), P(0, 3000)};
         for (int i = 0; i < 4; ++i)
             w->AddSegment(corners[i], corners[(i + 1) % 4], 0, 150.0, 2600.0, 0);
-        doc->FitViewToWalls();
-        doc->RebuildScene();
+        doc->SceneFollower().FitViewToWalls();
+        doc->SceneFollower().RebuildScene();
     }
-    TWallSegment* Wall(int i) { return doc->Model().Walls()->Segments[static_cast<std::size_t>(i)]; }
+    TWallSegment* Wall(int i) { return doc->Edits().Model().Walls()->Segments[static_cast<std::size_t>(i)]; }
 
     // Plan position of a point given in wall millimetres, and back.
-    float PlanX(double wallX) const { return static_cast<float>((wallX - 150.0) * doc->Model().PlanScale() + doc->Model().PlanOffsetX()); }
-    float PlanY(double wallY) const { return static_cast<float>((wallY - 150.0) * doc->Model().PlanScale() + doc->Model().PlanOffsetY()); }
-    double WallX(float planX) const { return (planX - doc->Model().PlanOffsetX()) / doc->Model().PlanScale() + 150.0; }
-    double WallY(float planY) const { return (planY - doc->Model().PlanOffsetY()) / doc->Model().PlanScale() + 150.0; }
+    float PlanX(double wallX) const { return static_cast<float>((wallX - 150.0) * doc->Edits().Model().PlanScale() + doc->Edits().Model().PlanOffsetX()); }
+    float PlanY(double wallY) const { return static_cast<float>((wallY - 150.0) * doc->Edits().Model().PlanScale() + doc->Edits().Model().PlanOffsetY()); }
+    double WallX(float planX) const { return (planX - doc->Edits().Model().PlanOffsetX()) / doc->Edits().Model().PlanScale() + 150.0; }
+    double WallY(float planY) const { return (planY - doc->Edits().Model().PlanOffsetY()) / doc->Edits().Model().PlanScale() + 150.0; }
     // The scene point of a wall point (metres).
     static Punkt Scene(double wallX, double wallY, double wallZ = 0.0)
     {
@@ -151,7 +151,7 @@ protected:
     // The view pixel (y down) where a scene point shows in the current frame.
     bool PixelOf(const Punkt& p, int& x, int& y)
     {
-        const placement::TViewFrame f = doc->Placement().CurrentViewFrame();
+        const placement::TViewFrame f = doc->Services().Placement().CurrentViewFrame();
         double wx = 0, wy = 0, wz = 0;
         if (!placement::Project(p, f.modelview, f, wx, wy, wz))
             return false;
@@ -172,7 +172,7 @@ protected:
     // A placed element at wall millimetres (x, y), its footprint built there.
     TElementEx* Place(TElement* c, double wallX, double wallY, float elevation = 0.0f, float angle = 0.0f)
     {
-        TElementEx* e = doc->AddElement(c, false, false);
+        TElementEx* e = doc->Edits().AddElement(c, false, false);
         e->X = PlanX(wallX);
         e->Y = PlanY(wallY);
         e->Elevation = elevation;

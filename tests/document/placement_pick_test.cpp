@@ -91,7 +91,7 @@ TEST_F(FloorPick, PointsUnderTheMouseComeBackFromTheirPixels)
         int x = 0, y = 0;
         ASSERT_TRUE(PixelOf(c.floor, x, y));
         Punkt hit;
-        ASSERT_TRUE(doc->Placement().PickFloorPoint(x, y, hit)) << c.camera;
+        ASSERT_TRUE(doc->Services().Placement().PickFloorPoint(x, y, hit)) << c.camera;
         EXPECT_NEAR(hit.z, 0.0, 1e-9);
         // Within the floor distance one pixel covers.
         EXPECT_TRUE(Near(hit, c.floor, c.camera == std::string("top") ? 0.0101 : 0.03)) << c.camera;
@@ -103,11 +103,11 @@ TEST_F(FloorPick, TheScreenScaleOfTheSurfaceIsTakenIntoAccount)
     BuildRoom();
     LookDown();
     Punkt atOne, atTwo;
-    ASSERT_TRUE(doc->Placement().PickFloorPoint(100, 100, atOne));
+    ASSERT_TRUE(doc->Services().Placement().PickFloorPoint(100, 100, atOne));
     // On a screen with two device pixels per view pixel the view is half as
     // many view pixels wide: view pixel 50 is where 100 was.
     surface.ratio = 2.0;
-    ASSERT_TRUE(doc->Placement().PickFloorPoint(50, 50, atTwo));
+    ASSERT_TRUE(doc->Services().Placement().PickFloorPoint(50, 50, atTwo));
     EXPECT_TRUE(Near(atOne, atTwo, 1e-9));
 }
 
@@ -117,10 +117,10 @@ TEST_F(FloorPick, NoPointAboveTheHorizonOrWithoutAView)
     // Looking level along +y: the upper half of the view is sky.
     LookAt(Punkt(-2.0, -3.0, 1.5), Punkt(-2.0, 10.0, 1.5));
     Punkt hit;
-    EXPECT_FALSE(doc->Placement().PickFloorPoint(400, 100, hit));
-    EXPECT_TRUE(doc->Placement().PickFloorPoint(400, 500, hit));
+    EXPECT_FALSE(doc->Services().Placement().PickFloorPoint(400, 100, hit));
+    EXPECT_TRUE(doc->Services().Placement().PickFloorPoint(400, 500, hit));
     TObjectsManager bare;
-    EXPECT_FALSE(bare.Placement().PickFloorPoint(400, 500, hit));
+    EXPECT_FALSE(bare.Services().Placement().PickFloorPoint(400, 500, hit));
 }
 
 TEST_F(FloorPick, InjectedFramesReplaceTheCameras)
@@ -134,14 +134,14 @@ TEST_F(FloorPick, InjectedFramesReplaceTheCameras)
     f.modelview = placement::LookAtMatrix(Punkt(-0.5, 0.5, 5), Punkt(-0.5, 0.5, 0), Punkt(0, 1, 0));
     f.orbitView = f.modelview;
     f.projection = placement::OrthoMatrix(-0.5, 0.5, -0.5, 0.5, 0.1, 10);
-    doc->Placement().SetViewFrame(&f);
+    doc->Services().Placement().SetViewFrame(&f);
     Punkt hit;
-    ASSERT_TRUE(doc->Placement().PickFloorPoint(0, 100, hit));  // the bottom-left corner
+    ASSERT_TRUE(doc->Services().Placement().PickFloorPoint(0, 100, hit));  // the bottom-left corner
     EXPECT_TRUE(Near(hit, Punkt(-1.0, 0.0, 0.0), 1e-9));
-    ASSERT_TRUE(doc->Placement().PickFloorPoint(50, 50, hit));
+    ASSERT_TRUE(doc->Services().Placement().PickFloorPoint(50, 50, hit));
     EXPECT_TRUE(Near(hit, Punkt(-0.5, 0.5, 0.0), 1e-9));
-    doc->Placement().SetViewFrame(nullptr);
-    ASSERT_TRUE(doc->Placement().PickFloorPoint(400, 300, hit));
+    doc->Services().Placement().SetViewFrame(nullptr);
+    ASSERT_TRUE(doc->Services().Placement().PickFloorPoint(400, 300, hit));
     EXPECT_TRUE(Near(hit, Punkt(-2.0, 1.5, 0.0), 1e-9));
 }
 
@@ -164,7 +164,7 @@ TEST_F(WallPick, AFacingWallIsHitWithinItsHeight)
         int x = 0, y = 0;
         ASSERT_TRUE(PixelOf(Scene(4000, c.wallY, c.wallZ), x, y));
         Punkt hit;
-        const bool found = doc->Placement().PickWallPoint(x, y, hit);
+        const bool found = doc->Services().Placement().PickWallPoint(x, y, hit);
         EXPECT_EQ(found, c.hit) << c.wallY << ", " << c.wallZ;
         if (found && c.hit) {
             EXPECT_NEAR(hit.x, -4.0, 1e-9);
@@ -194,7 +194,7 @@ TEST_F(WallPick, FromAboveOnlyTheFootOfAFaceIsFound)
         int x = 0, y = 0;
         ASSERT_TRUE(PixelOf(Scene(c.wallX, c.wallY), x, y));
         Punkt hit;
-        EXPECT_EQ(doc->Placement().PickWallPoint(x, y, hit), c.found) << c.wallX << ", " << c.wallY;
+        EXPECT_EQ(doc->Services().Placement().PickWallPoint(x, y, hit), c.found) << c.wallX << ", " << c.wallY;
         if (c.found) {
             EXPECT_NEAR(hit.z, 0.0, 1e-9);
             EXPECT_TRUE(Near(hit, c.foot, 0.011));
@@ -211,10 +211,10 @@ TEST_F(WallPick, AWallSeenFromBehindIsNotHit)
     int x = 0, y = 0;
     ASSERT_TRUE(PixelOf(Scene(4000, 1500, 1000), x, y));
     Punkt hit;
-    EXPECT_FALSE(doc->Placement().PickWallPoint(x, y, hit));
+    EXPECT_FALSE(doc->Services().Placement().PickWallPoint(x, y, hit));
     // The far wall (wall 3, x = 0) faces the camera and is hit.
     ASSERT_TRUE(PixelOf(Scene(0, 1500, 500), x, y));
-    ASSERT_TRUE(doc->Placement().PickWallPoint(x, y, hit));
+    ASSERT_TRUE(doc->Services().Placement().PickWallPoint(x, y, hit));
     EXPECT_NEAR(hit.x, 0.0, 1e-9);
 }
 
@@ -243,7 +243,7 @@ TEST_F(WallPick, AWallTiledOnBothFacesIsFoundFromEitherSide)
         int x = 0, y = 0;
         ASSERT_TRUE(PixelOf(Scene(c.wallX, 1500), x, y));
         Punkt hit;
-        EXPECT_EQ(doc->Placement().PickWallPoint(x, y, hit), c.found) << c.wallX;
+        EXPECT_EQ(doc->Services().Placement().PickWallPoint(x, y, hit), c.found) << c.wallX;
         if (c.found) {
             EXPECT_NEAR(hit.x, -c.footX / 1000.0, 1e-6) << c.wallX;
             EXPECT_NEAR(hit.y, 1.5, 0.011);
@@ -273,12 +273,12 @@ TEST_F(LayerVisibility, CornersInsideTheViewport)
     };
     for (const Case& c : cases) {
         mesh.Position = {c.x, c.y, 0};
-        EXPECT_EQ(doc->Placement().IsLayerPartlyVisible(&mesh, layer), c.partly) << c.x;
-        EXPECT_EQ(doc->Placement().IsLayerFullyVisible(&mesh, layer), c.fully) << c.x;
+        EXPECT_EQ(doc->Services().Placement().IsLayerPartlyVisible(&mesh, layer), c.partly) << c.x;
+        EXPECT_EQ(doc->Services().Placement().IsLayerFullyVisible(&mesh, layer), c.fully) << c.x;
     }
     // A layer without faces is fully but not partly visible; so is nothing.
-    EXPECT_FALSE(doc->Placement().IsLayerPartlyVisible(&mesh, empty));
-    EXPECT_TRUE(doc->Placement().IsLayerFullyVisible(&mesh, empty));
-    EXPECT_FALSE(doc->Placement().IsLayerPartlyVisible(nullptr, layer));
-    EXPECT_TRUE(doc->Placement().IsLayerFullyVisible(&mesh, nullptr));
+    EXPECT_FALSE(doc->Services().Placement().IsLayerPartlyVisible(&mesh, empty));
+    EXPECT_TRUE(doc->Services().Placement().IsLayerFullyVisible(&mesh, empty));
+    EXPECT_FALSE(doc->Services().Placement().IsLayerPartlyVisible(nullptr, layer));
+    EXPECT_TRUE(doc->Services().Placement().IsLayerFullyVisible(&mesh, nullptr));
 }

@@ -63,7 +63,7 @@ protected:
         green = AddTexture(*db, 21, "Green", "T-21", qRgb(40, 160, 60), "WALLS");
         brick = AddTexture(*db, 22, "Brick", "T-22", qRgb(160, 60, 40), "WALLS");
         stone = AddTexture(*db, 23, "Stone", "T-23", qRgb(120, 120, 120), "FLOOR");
-        doc->SetElementDatabase(std::move(db));
+        doc->Services().SetElementDatabase(std::move(db));
     }
     void TearDown() override
     {
@@ -111,7 +111,7 @@ protected:
     // The wall zone record of a texture, as the walls keep it.
     TDaneTeksturyObiektu* WallRecord(const std::string& key, const TTeksturaElementu* texture) const
     {
-        return doc->Model().Walls()->WallTextures->FindByLayerAndTextureId(key, texture->Id);
+        return doc->Edits().Model().Walls()->WallTextures->FindByLayerAndTextureId(key, texture->Id);
     }
 
     std::string Save()
@@ -123,7 +123,7 @@ protected:
     int Load(const std::string& bytes)
     {
         TMemoryStream s(bytes);
-        return doc->LoadProject(&s);
+        return doc->Services().LoadProject(&s);
     }
     const TTileAndTextureParameters* WallTile(int wall, const std::string& key) const
     {
@@ -135,17 +135,17 @@ protected:
     {
         BuildRoom();
         TElementEx* door = Place(doorElement, 1000.0, -75.0);
-        SetIntoWall(doc->Model().Walls()->Segments[0], door);
+        SetIntoWall(doc->Edits().Model().Walls()->Segments[0], door);
         TElementEx* window = Place(windowElement, 4075.0, 1500.0, 900.0f);
         window->SetAngle(90.0f);
-        SetIntoWall(doc->Model().Walls()->Segments[1], window);
+        SetIntoWall(doc->Edits().Model().Walls()->Segments[1], window);
         TElementEx* b = Place(basin, 2000.0, 2700.0, 0.0f);
         b->SetAngle(180.0f);
         b->ColourSchemeId = 42;
         // Wall 2 has lower bands of 900 and tiles at 90 degrees there.
         float lower = 900.0f, decor = 150.0f;
-        doc->SetWallBands(Wall(2), &lower, &decor, 90, 0, 0);
-        doc->RebuildScene();
+        doc->Edits().SetWallBands(Wall(2), &lower, &decor, 90, 0, 0);
+        doc->SceneFollower().RebuildScene();
 
         doc->SetWallZoneTexture(Wall(1), "SCIANA_KOLOR", WallRecord("SCIANA_KOLOR", green), nullptr);
         doc->SetWallZoneTexture(Wall(3), "SCIANA_DECOR", WallRecord("SCIANA_DECOR", brick), nullptr);
@@ -157,10 +157,10 @@ protected:
         ASSERT_NE(Insert(0, "SCIANA_PLYTKI", 3, 0, Tile("Decor")), nullptr);
         ASSERT_NE(Insert(2, "SCIANA_PLYTKI", 0, 1, Tile("Decor")), nullptr);
         // A stone floor, as a texture dropped on it puts it.
-        doc->Scene().Floor()->SetLayerMaterial(Textures(), 0, stone->Name, stone->TextureFilePath, 500, 250, false,
+        doc->SceneFollower().Scene().Floor()->SetLayerMaterial(Textures(), 0, stone->Name, stone->TextureFilePath, 500, 250, false,
                                            0.0f, static_cast<std::int32_t>(0xFFFFFFFF), 100.0f, false);
-        doc->RebuildScene();
-        doc->SetReflectionFactor(0.92f);
+        doc->SceneFollower().RebuildScene();
+        doc->Edits().SetReflectionFactor(0.92f);
     }
 
     tessavo::test::TempDir pictures;
@@ -183,15 +183,15 @@ TEST_F(ProjectFileGL, AWholeRoomSavedReadAndSavedAgainGivesTheSameBytes)
     ASSERT_EQ(Inserts()->Count(), 3);
 
     TObjectsManagerTestAccess::Project(*doc).RestoreReflectionFactor(kDefaultReflectionFactor);
-    ASSERT_EQ(Load(first), 3) << ProjectFileErrorText(doc->LastProjectLoad().Error);
-    EXPECT_FALSE(doc->LastProjectLoad().LostSomething()) << doc->LastProjectLoad().LossText();
+    ASSERT_EQ(Load(first), 3) << ProjectFileErrorText(doc->Services().LastProjectLoad().Error);
+    EXPECT_FALSE(doc->Services().LastProjectLoad().LostSomething()) << doc->Services().LastProjectLoad().LossText();
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_TRUE(doc->Scene().Built());
-    EXPECT_FLOAT_EQ(doc->Model().ReflectionFactor(), 0.92f);
+    EXPECT_TRUE(doc->SceneFollower().Scene().Built());
+    EXPECT_FLOAT_EQ(doc->Edits().Model().ReflectionFactor(), 0.92f);
 
     // What the room shows again: the zones' materials and tiles, the inserts,
     // the stone floor and the elements.
-    ASSERT_EQ(doc->Model().Walls()->SegmentCount(), 4);
+    ASSERT_EQ(doc->Edits().Model().Walls()->SegmentCount(), 4);
     EXPECT_EQ(Wall(1)->TextureSlots[2], WallRecord("SCIANA_KOLOR", green));
     EXPECT_EQ(Wall(3)->TextureSlots[1], WallRecord("SCIANA_DECOR", brick));
     EXPECT_FLOAT_EQ(Wall(2)->LowerBandHeight, 900.0f);
@@ -199,8 +199,8 @@ TEST_F(ProjectFileGL, AWholeRoomSavedReadAndSavedAgainGivesTheSameBytes)
     EXPECT_EQ(WallTile(2, "SCIANA_PLYTKI")->Tile, Tile("Blue"));
     EXPECT_EQ(WallTile(0, "SCIANA_DECOR")->Tile, Tile("Sand"));
     EXPECT_EQ(Inserts()->Count(), 3);
-    EXPECT_EQ(doc->Scene().Floor()->Layer(0)->GetTextureFileName(), stone->TextureFilePath);
-    EXPECT_EQ(doc->Model().Elements()->Count(), 3);
+    EXPECT_EQ(doc->SceneFollower().Scene().Floor()->Layer(0)->GetTextureFileName(), stone->TextureFilePath);
+    EXPECT_EQ(doc->Edits().Model().Elements()->Count(), 3);
 
     const std::string second = Save();
     EXPECT_EQ(Comparable(second), Comparable(first));
@@ -215,7 +215,7 @@ TEST_F(ProjectFileGL, AWallAddedOrDeletedListsDoorsAndWindowsByTheWallsTheyStand
     // Which walls list which door or window.
     const auto listings = [&] {
         std::string out;
-        for (const TWallSegment* s : doc->Model().Walls()->Segments) {
+        for (const TWallSegment* s : doc->Edits().Model().Walls()->Segments) {
             out += "wall:";
             for (int i = 0; i < s->Openings->Count(); ++i) {
                 TElementEx* e = TObjectsManagerTestAccess::FindElementOfOpening(
@@ -228,7 +228,7 @@ TEST_F(ProjectFileGL, AWallAddedOrDeletedListsDoorsAndWindowsByTheWallsTheyStand
     };
     const auto meshes = [&] {
         std::vector<std::string> out;
-        for (const TWallSegment* s : doc->Model().Walls()->Segments)
+        for (const TWallSegment* s : doc->Edits().Model().Walls()->Segments)
             out.push_back(doctest::MeshText(s->Object3D));
         return out;
     };
@@ -238,14 +238,14 @@ TEST_F(ProjectFileGL, AWallAddedOrDeletedListsDoorsAndWindowsByTheWallsTheyStand
     };
     const Case cases[] = {
         {"a partition that ends in the door's middle",
-         [&] { doc->AddWall(doctest::P(3600, 0), doctest::P(3600, 1500), true, 100.0, 2600.0, 1, false); }},
+         [&] { doc->Edits().AddWall(doctest::P(3600, 0), doctest::P(3600, 1500), true, 100.0, 2600.0, 1, false); }},
         {"a partition that ends in the window's middle",
-         [&] { doc->AddWall(doctest::P(4000, 1500), doctest::P(2500, 1500), true, 100.0, 2600.0, 1, false); }},
-        {"the wall beside the door's end deleted", [&] { doc->DeleteWall(Wall(1)); }},
+         [&] { doc->Edits().AddWall(doctest::P(4000, 1500), doctest::P(2500, 1500), true, 100.0, 2600.0, 1, false); }},
+        {"the wall beside the door's end deleted", [&] { doc->Edits().DeleteWall(Wall(1)); }},
         {"that wall drawn again", [&] {
-             doc->DeleteWall(Wall(1));
-             doc->RebuildScene();
-             doc->AddWall(doctest::P(4000, 0), doctest::P(4000, 3000), true, 150.0, 2600.0, 0, false);
+             doc->Edits().DeleteWall(Wall(1));
+             doc->SceneFollower().RebuildScene();
+             doc->Edits().AddWall(doctest::P(4000, 0), doctest::P(4000, 3000), true, 150.0, 2600.0, 0, false);
          }},
     };
     for (const Case& c : cases) {
@@ -257,11 +257,11 @@ TEST_F(ProjectFileGL, AWallAddedOrDeletedListsDoorsAndWindowsByTheWallsTheyStand
         window->SetAngle(90.0f);
         SetIntoWall(Wall(1), window);
         doc->AssignInWallElementsToWalls();
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         ASSERT_GE(Load(Save()), 0);
         c.edit();
-        doc->FitViewToWalls();
-        doc->RebuildScene();
+        doc->SceneFollower().FitViewToWalls();
+        doc->SceneFollower().RebuildScene();
         const std::string listed = listings();
         const std::vector<std::string> shown = meshes();
         ASSERT_GE(Load(Save()), 0);
@@ -270,7 +270,7 @@ TEST_F(ProjectFileGL, AWallAddedOrDeletedListsDoorsAndWindowsByTheWallsTheyStand
         ASSERT_EQ(opened.size(), shown.size());
         for (std::size_t i = 0; i < shown.size(); ++i)
             EXPECT_TRUE(opened[i] == shown[i]) << "wall " << i << "'s mesh";
-        doc->ClearProject();
+        doc->Edits().ClearProject();
     }
 }
 
@@ -282,8 +282,8 @@ TEST_F(ProjectFileGL, AnotherDocumentsNewRoomLeavesThisProjectWhole)
     const std::string first = Save();
     {
         TObjectsManager other;
-        other.ClearProject();
-        other.SetReflectionFactor(kMaxReflectionFactor);
+        other.Edits().ClearProject();
+        other.Edits().SetReflectionFactor(kMaxReflectionFactor);
     }
     EXPECT_EQ(Inserts()->Count(), 3);
     ASSERT_TRUE(WallTile(2, "SCIANA_PLYTKI"));
@@ -320,9 +320,9 @@ TEST_F(ProjectFileGL, AWindowTurnedIsListedByTheWallsItNowStandsIn)
     TElementEx* window = Place(windowElement, 4075.0, 500.0, 900.0f);
     window->SetAngle(90.0f);
     doc->AssignInWallElementsToWalls();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     const auto turned = [&] {
-        for (TElement* e : doc->Model().Elements()->Items())
+        for (TElement* e : doc->Edits().Model().Elements()->Items())
             if (e->GetBaseData()->Name == "Window")
                 return dynamic_cast<TElementEx*>(e);
         return static_cast<TElementEx*>(nullptr);
@@ -331,21 +331,21 @@ TEST_F(ProjectFileGL, AWindowTurnedIsListedByTheWallsItNowStandsIn)
     const auto listings = [&] {
         std::vector<int> counts;
         const TWallOpening* opening = TObjectsManager::ElementOpening(turned());
-        for (const TWallSegment* s : doc->Model().Walls()->Segments)
+        for (const TWallSegment* s : doc->Edits().Model().Walls()->Segments)
             counts.push_back(s->Openings->Holds(opening) ? 1 : 0);
         return counts;
     };
     const auto meshes = [&] {
         std::vector<std::string> out;
-        for (const TWallSegment* s : doc->Model().Walls()->Segments)
+        for (const TWallSegment* s : doc->Edits().Model().Walls()->Segments)
             out.push_back(doctest::MeshText(s->Object3D));
         return out;
     };
     ASSERT_EQ(listings(), (std::vector<int>{1, 1, 0, 0})) << "its end reaches into wall 0";
     // Along wall 0's line it stands in wall 1 alone; a quarter on, in both again.
     for (const std::vector<int>& expected : {std::vector<int>{0, 1, 0, 0}, std::vector<int>{1, 1, 0, 0}}) {
-        doc->RotateElement(turned(), 90);
-        doc->RebuildSceneIfDue();
+        doc->Edits().RotateElement(turned(), 90);
+        doc->SceneFollower().RebuildSceneIfDue();
         SCOPED_TRACE("turned to " + std::to_string(static_cast<int>(turned()->Angle)));
         EXPECT_EQ(listings(), expected);
         const std::vector<std::string> shown = meshes();
@@ -360,11 +360,11 @@ TEST_F(ProjectFileGL, AWindowTurnedIsListedByTheWallsItNowStandsIn)
 TEST_F(ProjectFileGL, SavingToAFileTakesTheViewAsThumbnail)
 {
     FurnishedRoom();
-    doc->Scene().SetBuilt(false);  // a change since the last rebuild
+    doc->SceneFollower().Scene().SetBuilt(false);  // a change since the last rebuild
     const std::filesystem::path file = pictures / "room.tvo";
-    ASSERT_TRUE(doc->SaveProjectToFile(file));
-    EXPECT_TRUE(doc->Scene().Built());
-    EXPECT_EQ(doc->Model().Thumbnail(), nullptr);
+    ASSERT_TRUE(doc->Services().SaveProjectToFile(file));
+    EXPECT_TRUE(doc->SceneFollower().Scene().Built());
+    EXPECT_EQ(doc->Edits().Model().Thumbnail(), nullptr);
     TMemoryStream s;
     ASSERT_TRUE(s.LoadFromFile(file));
     const std::unique_ptr<QImage> read = TObjectsManager::ReadProjectThumbnail(&s);
@@ -392,7 +392,7 @@ TEST_F(ProjectFileGL, TilesThatFitNoWallZoneOrCellAreCountedAndTheRestLaid)
     const std::string file = Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, Room()) + Elements(105, {}) +
                              TilesSection(WallTilesPart(laid) + InsertedTiles(inserts));
     ASSERT_EQ(Load(file), 0);
-    const TProjectLoadReport& r = doc->LastProjectLoad();
+    const TProjectLoadReport& r = doc->Services().LastProjectLoad();
     EXPECT_EQ(r.WallTilesDropped, 4);
     EXPECT_EQ(r.WallTilesNotLaid, 0);
     EXPECT_EQ(r.InsertedTilesDropped, 3);
@@ -425,15 +425,15 @@ TEST_F(ProjectFileGL, FloorTileAnglesGoWithTheirOwnPolygons)
                              TilesSection(FloorTiles({{"PODLOGA1", "Sand", {}, 45.0f},
                                                       {"PODLOGA7", "Sand", {}, 15.0f}}));
     ASSERT_EQ(Load(file), 0);
-    ASSERT_EQ(doc->Model().Walls()->GetFloorPolygonCount(), 2);
-    EXPECT_FLOAT_EQ(doc->Model().Walls()->GetFloorTileAngle(1), 45.0f);
+    ASSERT_EQ(doc->Edits().Model().Walls()->GetFloorPolygonCount(), 2);
+    EXPECT_FLOAT_EQ(doc->Edits().Model().Walls()->GetFloorTileAngle(1), 45.0f);
     // The textured floor keeps the angle its entry gives.
-    EXPECT_FLOAT_EQ(doc->Model().Walls()->GetFloorTileAngle(0), 30.0f);
-    EXPECT_EQ(doc->LastProjectLoad().FloorTilesDropped, 1);
-    const int sand = doc->Scene().Floor()->FindLayerByName("PODLOGA1");
+    EXPECT_FLOAT_EQ(doc->Edits().Model().Walls()->GetFloorTileAngle(0), 30.0f);
+    EXPECT_EQ(doc->Services().LastProjectLoad().FloorTilesDropped, 1);
+    const int sand = doc->SceneFollower().Scene().Floor()->FindLayerByName("PODLOGA1");
     ASSERT_GE(sand, 0);
     const TTileAndTextureParameters* bound =
-        Bindings()->GetLayerTileAndTexture(doc->Scene().Floor()->Layer(sand), "PODLOGA1");
+        Bindings()->GetLayerTileAndTexture(doc->SceneFollower().Scene().Floor()->Layer(sand), "PODLOGA1");
     ASSERT_TRUE(bound);
     EXPECT_EQ(bound->Tile, Tile("Sand"));
 }
@@ -446,11 +446,11 @@ TEST_F(ProjectFileGL, HalvesMadeOneAgainListTheirDoorOnce)
     BuildRoom();
     SetIntoWall(Wall(0), Place(doorElement, 1000.0, -75.0));
     // A partition that ends in the door's middle cuts wall 0 under it.
-    ASSERT_NE(doc->AddWall(doctest::P(1000, 0), doctest::P(1000, 1500), true, 100.0, 2600.0, 1, false), nullptr);
-    doc->RebuildScene();
+    ASSERT_NE(doc->Edits().AddWall(doctest::P(1000, 0), doctest::P(1000, 1500), true, 100.0, 2600.0, 1, false), nullptr);
+    doc->SceneFollower().RebuildScene();
     ASSERT_GE(Load(Save()), 0);
     const auto door = [&] {
-        for (TElement* e : doc->Model().Elements()->Items())
+        for (TElement* e : doc->Edits().Model().Elements()->Items())
             if (e->GetBaseData()->Name == "Door")
                 return dynamic_cast<TElementEx*>(e);
         return static_cast<TElementEx*>(nullptr);
@@ -459,7 +459,7 @@ TEST_F(ProjectFileGL, HalvesMadeOneAgainListTheirDoorOnce)
     const auto listings = [&] {
         std::vector<int> counts;
         const TWallOpening* opening = TObjectsManager::ElementOpening(door());
-        for (const TWallSegment* s : doc->Model().Walls()->Segments) {
+        for (const TWallSegment* s : doc->Edits().Model().Walls()->Segments) {
             int n = 0;
             for (int i = 0; i < s->Openings->Count(); ++i)
                 n += s->Openings->GetAt(static_cast<unsigned>(i)) == opening ? 1 : 0;
@@ -471,9 +471,9 @@ TEST_F(ProjectFileGL, HalvesMadeOneAgainListTheirDoorOnce)
 
     TWallSegment* partition = Wall(4);
     ASSERT_EQ(partition->GroupId, 1);
-    doc->DeleteWallMergingHalves(partition);
-    doc->RebuildScene();
-    ASSERT_EQ(doc->Model().Walls()->SegmentCount(), 4);
+    doc->Edits().DeleteWallMergingHalves(partition);
+    doc->SceneFollower().RebuildScene();
+    ASSERT_EQ(doc->Edits().Model().Walls()->SegmentCount(), 4);
     EXPECT_EQ(listings(), (std::vector<int>{1, 0, 0, 0}));
 
     // The wall shows one opening for it, as the project opened shows it.
@@ -489,16 +489,16 @@ TEST_F(ProjectFileGL, ARefusedFileLeavesTheRoomOnScreen)
     FurnishedRoom();
     const std::string good = Save();
     const std::vector<TObject3D*> scene = View()->GetObjects();
-    const TWalls* walls = doc->Model().Walls();
+    const TWalls* walls = doc->Edits().Model().Walls();
     // The elements' block is cut short: nothing of the room may change.
     const std::string cut = good.substr(0, good.find("FLOOR_TEXTURES") - 40);
     EXPECT_EQ(Load(cut), -1);
-    EXPECT_EQ(doc->LastProjectLoad().Error, ProjectFileError::BadElements);
+    EXPECT_EQ(doc->Services().LastProjectLoad().Error, ProjectFileError::BadElements);
     EXPECT_EQ(View()->GetObjects(), scene);
-    EXPECT_EQ(doc->Model().Walls(), walls);
+    EXPECT_EQ(doc->Edits().Model().Walls(), walls);
     EXPECT_EQ(Inserts()->Count(), 3);
     EXPECT_EQ(WallTile(2, "SCIANA_PLYTKI")->Tile, Tile("Blue"));
-    EXPECT_FLOAT_EQ(doc->Model().ReflectionFactor(), 0.92f);
+    EXPECT_FLOAT_EQ(doc->Edits().Model().ReflectionFactor(), 0.92f);
 }
 
 // Put in a piece at a time, as the open command does between turns of the
@@ -519,16 +519,16 @@ TEST_F(ProjectFileGL, AProjectPutInAPieceAtATimeEndsAsOneReadAtOnce)
     const std::vector<std::string> sceneAtOnce = names();
 
     TMemoryStream bytes(saved);
-    TProjectApply apply(*doc, TObjectsManager::ParseProject(bytes, doc->ProjectReadContext()));
+    TProjectApply apply(*doc, TObjectsManager::ParseProject(bytes, doc->Services().ProjectReadContext()));
     int steps = 0;
     // A time already past: each step does the least it can.
     while (!apply.Step(std::chrono::steady_clock::time_point::min()))
         ASSERT_LT(++steps, 1000);
     EXPECT_GT(steps, 10);
     EXPECT_EQ(apply.Result(), 3);
-    EXPECT_FALSE(doc->LastProjectLoad().LostSomething()) << doc->LastProjectLoad().LossText();
-    EXPECT_TRUE(doc->Scene().Built());
-    EXPECT_FALSE(doc->Scene().InRebuild());
+    EXPECT_FALSE(doc->Services().LastProjectLoad().LostSomething()) << doc->Services().LastProjectLoad().LossText();
+    EXPECT_TRUE(doc->SceneFollower().Scene().Built());
+    EXPECT_FALSE(doc->SceneFollower().Scene().InRebuild());
     EXPECT_EQ(names(), sceneAtOnce);
     EXPECT_EQ(Inserts()->Count(), 3);
     ASSERT_TRUE(WallTile(2, "SCIANA_PLYTKI"));
@@ -546,15 +546,15 @@ TEST_F(ProjectFileGL, AProjectPutInAPieceAtATimeEndsAsOneReadAtOnce)
 TEST_F(ProjectFileGL, AZoneThatCameBackWithoutItsFinishOpensWithout)
 {
     BuildRoom();
-    doc->RebuildScene();
-    ASSERT_TRUE(doc->PaintWallZone(WallLayer(1, "SCIANA_KOLOR"), *green));
+    doc->SceneFollower().RebuildScene();
+    ASSERT_TRUE(doc->Edits().PaintWallZone(WallLayer(1, "SCIANA_KOLOR"), *green));
     Lay(1, "SCIANA_PLYTKI", Tile("White"));
-    doc->RebuildSceneIfDue();
+    doc->SceneFollower().RebuildSceneIfDue();
     // The lower bands reach the top: the wall has no upper part; then back.
     for (float lower : {1300.0f, 1200.0f}) {
         float decor = lower == 1300.0f ? 1300.0f : 100.0f;
-        doc->SetWallBands(Wall(1), &lower, &decor, 0, 0, 0);
-        doc->RebuildSceneIfDue();
+        doc->Edits().SetWallBands(Wall(1), &lower, &decor, 0, 0, 0);
+        doc->SceneFollower().RebuildSceneIfDue();
     }
     ASSERT_NE(Zone(1, "SCIANA_KOLOR"), nullptr);
     // The zone's paint (its picture and the record its wall keeps) and the
@@ -563,7 +563,7 @@ TEST_F(ProjectFileGL, AZoneThatCameBackWithoutItsFinishOpensWithout)
         const TDaneTeksturyObiektu* record = Wall(1)->TextureSlots[2];
         std::string out = "shows \"" + ShownFile(Zone(1, "SCIANA_KOLOR")) + "\" holds \"" +
                           (record ? record->Name : std::string()) + "\" counted";
-        for (const TTexturesReport& r : doc->MakeTexturesReport())
+        for (const TTexturesReport& r : doc->Services().MakeTexturesReport())
             out += " " + r.textureName;
         return out;
     };
@@ -579,29 +579,29 @@ TEST_F(ProjectFileGL, AWallOfManyOpeningsIsMadeOverManyStepsAsAWholeRebuildMakes
 {
     FurnishedRoom();
     for (int i = 0; i < 40; ++i)
-        SetIntoWall(doc->Model().Walls()->Segments[0], Place(doorElement, 300.0 + 85.0 * i, -75.0));
-    doc->RebuildScene();
+        SetIntoWall(doc->Edits().Model().Walls()->Segments[0], Place(doorElement, 300.0 + 85.0 * i, -75.0));
+    doc->SceneFollower().RebuildScene();
     const std::string saved = Save();
     ASSERT_EQ(Load(saved), 43);
     const std::string atOnce = Comparable(Save());
     const auto texts = [this] {
         std::vector<std::string> out;
-        for (const TWallSegment* s : doc->Model().Walls()->Segments)
+        for (const TWallSegment* s : doc->Edits().Model().Walls()->Segments)
             out.push_back(doctest::MeshText(s->Object3D));
         return out;
     };
     // Steps after every element has its mesh in which wall 0 has none yet.
     const auto makingWall0 = [this] {
-        if (!doc->Scene().InRebuild() || doc->Model().Walls()->Segments[0]->Object3D)
+        if (!doc->SceneFollower().Scene().InRebuild() || doc->Edits().Model().Walls()->Segments[0]->Object3D)
             return false;
-        for (TElement* e : doc->Model().Elements()->Items())
+        for (TElement* e : doc->Edits().Model().Elements()->Items())
             if (auto* p = dynamic_cast<TElementEx*>(e); !p || !p->Object3D)
                 return false;
         return true;
     };
     for (const bool dropped : {true, false}) {
         TMemoryStream bytes(saved);
-        TProjectApply apply(*doc, TObjectsManager::ParseProject(bytes, doc->ProjectReadContext()));
+        TProjectApply apply(*doc, TObjectsManager::ParseProject(bytes, doc->Services().ProjectReadContext()));
         int steps = 0, wall0 = 0;
         while (!apply.Step(std::chrono::steady_clock::time_point::min())) {
             ASSERT_LT(++steps, 5000);
@@ -617,9 +617,9 @@ TEST_F(ProjectFileGL, AWallOfManyOpeningsIsMadeOverManyStepsAsAWholeRebuildMakes
         // 41 openings: 83 strips and their reveals.
         EXPECT_GT(wall0, 83);
         const std::vector<std::string> stepped = texts();
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         EXPECT_EQ(stepped, texts());
-        EXPECT_EQ(doc->Model().Walls()->Segments[0]->Openings->Count(), 41);
+        EXPECT_EQ(doc->Edits().Model().Walls()->Segments[0]->Openings->Count(), 41);
         EXPECT_EQ(Comparable(Save()), atOnce);
     }
 }
@@ -632,15 +632,15 @@ TEST_F(ProjectFileGL, AProjectDroppedHalfWayLeavesTheNextReadWhole)
     const std::string saved = Save();
     {
         TMemoryStream bytes(saved);
-        TProjectApply apply(*doc, TObjectsManager::ParseProject(bytes, doc->ProjectReadContext()));
-        for (int i = 0; i < 100 && !doc->Scene().InRebuild(); ++i)
+        TProjectApply apply(*doc, TObjectsManager::ParseProject(bytes, doc->Services().ProjectReadContext()));
+        for (int i = 0; i < 100 && !doc->SceneFollower().Scene().InRebuild(); ++i)
             ASSERT_FALSE(apply.Step(std::chrono::steady_clock::time_point::min()));
-        ASSERT_TRUE(doc->Scene().InRebuild());
+        ASSERT_TRUE(doc->SceneFollower().Scene().InRebuild());
         ASSERT_FALSE(apply.Step(std::chrono::steady_clock::time_point::min()));
     }
-    EXPECT_FALSE(doc->Scene().InRebuild());
+    EXPECT_FALSE(doc->SceneFollower().Scene().InRebuild());
     ASSERT_EQ(Load(saved), 3);
-    EXPECT_TRUE(doc->Scene().Built());
+    EXPECT_TRUE(doc->SceneFollower().Scene().Built());
     EXPECT_EQ(Inserts()->Count(), 3);
     EXPECT_EQ(Comparable(Save()), Comparable(saved));
 }
@@ -670,18 +670,18 @@ TEST_F(ProjectFileGL, ADoorRefusedByADragStaysAsItStood)
         window->SetAngle(90.0f);
         SetIntoWall(Wall(1), window);
         Place(basin, 3000.0, 300.0);
-        for (TElement* e : doc->Model().Elements()->Items())
+        for (TElement* e : doc->Edits().Model().Elements()->Items())
             dynamic_cast<TElementEx*>(e)->BuildFootprintRegion();
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         TElementEx* door = nullptr;
-        for (TElement* e : doc->Model().Elements()->Items())
+        for (TElement* e : doc->Edits().Model().Elements()->Items())
             if (e->GetBaseData()->Name == "Door")
                 door = dynamic_cast<TElementEx*>(e);
         // Where the door stands, how it is turned, which walls list it, and wall 0.
         const auto stood = [&] {
             std::string out = std::to_string(door->X) + "," + std::to_string(door->Y) + " turned " +
                               std::to_string(door->Angle) + " listed by";
-            for (const TWallSegment* s : doc->Model().Walls()->Segments)
+            for (const TWallSegment* s : doc->Edits().Model().Walls()->Segments)
                 out += s->Openings->Holds(TObjectsManager::ElementOpening(door)) ? " 1" : " 0";
             return out + "\n" + doctest::MeshText(Wall(0)->Object3D);
         };
@@ -695,18 +695,18 @@ TEST_F(ProjectFileGL, ADoorRefusedByADragStaysAsItStood)
         double px = 0, py = 0, pz = 0;
         ASSERT_TRUE(placement::Project(Punkt(-d.x / 1000.0, d.y / 1000.0, 0.0), frame.modelview, frame, px, py, pz));
         host.hints.clear();
-        EXPECT_FALSE(doc->Placement().MoveElementToScreenPoint(door, static_cast<int>(std::lround(px)),
+        EXPECT_FALSE(doc->Services().Placement().MoveElementToScreenPoint(door, static_cast<int>(std::lround(px)),
                                                                 static_cast<int>(std::lround(frame.viewport[3] - py)), false));
         EXPECT_NE(std::find(host.hints.begin(), host.hints.end(), d.hint), host.hints.end()) << "refused, and why";
-        doc->RebuildSceneIfDue();
+        doc->SceneFollower().RebuildSceneIfDue();
         EXPECT_EQ(stood(), before);
 
         ASSERT_GE(Load(Save()), 0);
-        for (TElement* e : doc->Model().Elements()->Items())
+        for (TElement* e : doc->Edits().Model().Elements()->Items())
             if (e->GetBaseData()->Name == "Door")
                 door = dynamic_cast<TElementEx*>(e);
         EXPECT_EQ(stood(), before) << "opened";
-        doc->ClearProject();
+        doc->Edits().ClearProject();
     }
 }
 
@@ -718,12 +718,12 @@ TEST_F(ProjectFileGL, AProjectPutInAPieceAtATimeTellsItsChangesOnceItIsIn)
         std::vector<TModelChange> told;
         void ModelChanged(TModelChange change) override { told.push_back(change); }
     } observer;
-    doc->AddObserver(&observer);
+    doc->Edits().AddObserver(&observer);
     const std::vector<TModelChange> opened = {TModelChange::ProjectData};
 
     {
         TMemoryStream bytes(saved);
-        TProjectApply apply(*doc, TObjectsManager::ParseProject(bytes, doc->ProjectReadContext()));
+        TProjectApply apply(*doc, TObjectsManager::ParseProject(bytes, doc->Services().ProjectReadContext()));
         while (!apply.Step(std::chrono::steady_clock::time_point::min()))
             ASSERT_TRUE(observer.told.empty()) << "told after step " << apply.Steps();
         EXPECT_EQ(observer.told, opened);
@@ -732,8 +732,8 @@ TEST_F(ProjectFileGL, AProjectPutInAPieceAtATimeTellsItsChangesOnceItIsIn)
     observer.told.clear();
     {
         TMemoryStream bytes(saved);
-        TProjectApply apply(*doc, TObjectsManager::ParseProject(bytes, doc->ProjectReadContext()));
-        for (int i = 0; i < 100 && !doc->Scene().InRebuild(); ++i)
+        TProjectApply apply(*doc, TObjectsManager::ParseProject(bytes, doc->Services().ProjectReadContext()));
+        for (int i = 0; i < 100 && !doc->SceneFollower().Scene().InRebuild(); ++i)
             ASSERT_FALSE(apply.Step(std::chrono::steady_clock::time_point::min()));
         EXPECT_TRUE(observer.told.empty());
     }
@@ -741,9 +741,9 @@ TEST_F(ProjectFileGL, AProjectPutInAPieceAtATimeTellsItsChangesOnceItIsIn)
 
     // Held no longer: the next change is told at once.
     observer.told.clear();
-    doc->SetReflectionFactor(kMaxReflectionFactor);
+    doc->Edits().SetReflectionFactor(kMaxReflectionFactor);
     EXPECT_EQ(observer.told, std::vector<TModelChange>{TModelChange::Settings});
-    doc->RemoveObserver(&observer);
+    doc->Edits().RemoveObserver(&observer);
 }
 
 // A project opened onto a room of many elements takes them away a batch at a
@@ -755,12 +755,12 @@ TEST_F(ProjectFileGL, AnOpenTakesALargeRoomAwayAPieceAtATime)
     const std::string saved = Save();
     for (int i = 0; i < 600; ++i)
         Place(basin, 400.0 + (i % 30) * 110.0, 400.0 + (i / 30) * 110.0);
-    doc->RebuildScene();
-    const std::size_t before = doc->Model().Elements()->Items().size();
+    doc->SceneFollower().RebuildScene();
+    const std::size_t before = doc->Edits().Model().Elements()->Items().size();
     // The scene's meshes that are not elements': walls, floor, ceiling.
     auto elementMeshes = [this] {
         std::size_t n = 0;
-        for (TElement* e : doc->Model().Elements()->Items())
+        for (TElement* e : doc->Edits().Model().Elements()->Items())
             if (auto* p = dynamic_cast<TElementEx*>(e); p && p->Object3D)
                 ++n;
         return n;
@@ -768,15 +768,15 @@ TEST_F(ProjectFileGL, AnOpenTakesALargeRoomAwayAPieceAtATime)
     const std::size_t others = View()->GetObjects().size() - elementMeshes();
 
     TMemoryStream bytes(saved);
-    TProjectApply apply(*doc, TObjectsManager::ParseProject(bytes, doc->ProjectReadContext()));
+    TProjectApply apply(*doc, TObjectsManager::ParseProject(bytes, doc->Services().ProjectReadContext()));
     std::vector<std::size_t> left;
-    while (!doc->Model().Elements()->Items().empty()) {
+    while (!doc->Edits().Model().Elements()->Items().empty()) {
         ASSERT_FALSE(apply.Step(std::chrono::steady_clock::time_point::min()));
-        left.push_back(doc->Model().Elements()->Items().size());
+        left.push_back(doc->Edits().Model().Elements()->Items().size());
         if (left.back() == 0)
             break;
         const std::vector<TObject3D*>& scene = View()->GetObjects();
-        for (TElement* e : doc->Model().Elements()->Items()) {
+        for (TElement* e : doc->Edits().Model().Elements()->Items()) {
             auto* p = dynamic_cast<TElementEx*>(e);
             ASSERT_TRUE(p && p->Object3D);
             ASSERT_NE(std::find(scene.begin(), scene.end(), p->Object3D), scene.end());
@@ -810,15 +810,15 @@ TEST_F(ProjectFileGL, ABandTurnedOffItsGridLosesItsDecorativeTilesAsTheProjectOp
         {"the wall's bands",
          [&] {
              float lower = 1200.0f, decor = 100.0f;
-             doc->SetWallBands(Wall(0), &lower, &decor, 45, 0, 0);
+             doc->Edits().SetWallBands(Wall(0), &lower, &decor, 45, 0, 0);
          }},
         {"the tile properties of every wall",
-         [&] { doc->ApplyTilePropertiesToAllWalls(1200, 100, 45.0f, 0.0f, 0.0f, 2, 2, 2, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF); }},
+         [&] { doc->Edits().ApplyTilePropertiesToAllWalls(1200, 100, 45.0f, 0.0f, 0.0f, 2, 2, 2, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF); }},
     };
     // The decorative tiles listed, and the pieces of each tile the report counts.
     const auto counted = [&] {
         std::string out = std::to_string(Inserts()->Count()) + " inserted;";
-        doc->MakeTilesReport();
+        doc->Services().MakeTilesReport();
         for (TTileReportItem* i = TTileReportItemManager::Instance()->NextItem(nullptr); i;
              i = TTileReportItemManager::Instance()->NextItem(i))
             out += " " + (i->Key ? i->Key->name : std::string("?")) + " " + std::to_string(i->Pieces);
@@ -827,22 +827,22 @@ TEST_F(ProjectFileGL, ABandTurnedOffItsGridLosesItsDecorativeTilesAsTheProjectOp
     for (const Turn& t : turns) {
         SCOPED_TRACE(t.what);
         BuildRoom();
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         Lay(0, "SCIANA_PLYTKI", Tile("White"));
         Lay(0, "SCIANA_DECOR", Tile("Sand"));
         ASSERT_NE(Insert(0, "SCIANA_PLYTKI", 1, 2, Tile("Decor")), nullptr);
         ASSERT_NE(Insert(0, "SCIANA_DECOR", 0, 1, Tile("Decor")), nullptr);
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         ASSERT_EQ(Inserts()->Count(), 2);
 
         t.make();
-        doc->RebuildSceneIfDue();
+        doc->SceneFollower().RebuildSceneIfDue();
         ASSERT_EQ(Wall(0)->GetTileGridCreator("SCIANA_PLYTKI"), nullptr) << "the lower band has no grid";
         EXPECT_EQ(Inserts()->Count(), 1) << "the decor band's insert stays";
         const std::string session = counted();
         ASSERT_GE(Load(Save()), 0);
         EXPECT_EQ(counted(), session) << "opened";
-        doc->ClearProject();
+        doc->Edits().ClearProject();
     }
 }
 
@@ -852,16 +852,16 @@ TEST_F(ProjectFileGL, AnElementsLooksAreSavedAsOpenedWhileItsModelHasNotCome)
     TTeksturaElementu* oak = TextureFile("oak.jpg", qRgb(150, 110, 60));
     basin->GetObjectTextures()->Add(oak, 0, "MISA");
     TElementEx* b = Place(basin, 2000.0, 1500.0);
-    doc->RebuildScene();
-    doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(b), "NOGA"), 10, 200, 30);
-    ASSERT_TRUE(doc->ApplyColourVariant(TSurfaceRef::OnElement(doc->ElementId(b), "MISA"),
+    doc->SceneFollower().RebuildScene();
+    doc->Edits().SetElementLayerColour(TSurfaceRef::OnElement(doc->Services().ElementId(b), "NOGA"), 10, 200, 30);
+    ASSERT_TRUE(doc->Edits().ApplyColourVariant(TSurfaceRef::OnElement(doc->Services().ElementId(b), "MISA"),
                                         basin->GetObjectTextures()->Entries().back().get(), false));
     const std::string saved = Save();
 
     auto* catalogueBasin = static_cast<doctest::TestElement*>(basin);
     catalogueBasin->SetModel(nullptr);
-    ASSERT_EQ(Load(saved), 1) << ProjectFileErrorText(doc->LastProjectLoad().Error);
-    b = dynamic_cast<TElementEx*>(doc->Model().Elements()->GetAt(0u));
+    ASSERT_EQ(Load(saved), 1) << ProjectFileErrorText(doc->Services().LastProjectLoad().Error);
+    b = dynamic_cast<TElementEx*>(doc->Edits().Model().Elements()->GetAt(0u));
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->Object3D, nullptr);
     EXPECT_EQ(Comparable(Save()), Comparable(saved));
@@ -870,7 +870,7 @@ TEST_F(ProjectFileGL, AnElementsLooksAreSavedAsOpenedWhileItsModelHasNotCome)
 
     // The model comes.
     catalogueBasin->SetModel(BasinModel());
-    doc->TakeArrivedFiles();
+    doc->SceneFollower().TakeArrivedFiles();
     ASSERT_NE(b->Object3D, nullptr);
     const TObject3DLayer* leg = b->Object3D->Layer(b->Object3D->FindLayerByName("NOGA"));
     EXPECT_NEAR(leg->Params.Color[0], 10 / 255.0f, 1e-6);
@@ -898,11 +898,11 @@ TEST_F(ProjectFileGL, AFloorFinishOnAnElementsLayerOfTheZonesNameStaysIsSavedAnd
         SetUp();
         BuildRoom();
         TElementEx* tray = Place(trayElement, 2000.0, 1500.0);
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         if (c.tile)
             LayOnFloor(0, Tile("Sand"));
         else
-            ASSERT_TRUE(doc->PaintLayer(FloorZone(0), *stone));
+            ASSERT_TRUE(doc->Edits().PaintLayer(FloorZone(0), *stone));
         const std::string name = c.tile ? "Sand" : "Stone";
 
         auto trayLayer = [&]() -> const TObject3DLayer* {
@@ -910,7 +910,7 @@ TEST_F(ProjectFileGL, AFloorFinishOnAnElementsLayerOfTheZonesNameStaysIsSavedAnd
             return mesh ? mesh->Layer(mesh->FindLayerByName("PODLOGA0")) : nullptr;
         };
         auto showsTheFloors = [&] {
-            const TObject3DLayer* floor = doc->Scene().Floor()->Layer(0);
+            const TObject3DLayer* floor = doc->SceneFollower().Scene().Floor()->Layer(0);
             ASSERT_NE(trayLayer(), nullptr);
             EXPECT_GT(floor->Params.TextureId, 0);
             if (c.tile)
@@ -926,18 +926,18 @@ TEST_F(ProjectFileGL, AFloorFinishOnAnElementsLayerOfTheZonesNameStaysIsSavedAnd
         EXPECT_LT(entry, saved.find(projectbytes::Str("FLOOR_TEXTURES"))) << "the tray's record names it";
 
         if (c.tile) {
-            doc->MakeTilesReport();
+            doc->Services().MakeTilesReport();
             double area = 0.0;
             for (TTileReportItem* i = TTileReportItemManager::Instance()->NextItem(nullptr); i;
                  i = TTileReportItemManager::Instance()->NextItem(i))
                 if (i->Key == Tile("Sand"))
                     area += i->Area;
             const double trayArea = trayLayer()->GetSurfaceArea(1000000.0);
-            EXPECT_DOUBLE_EQ(area, std::ceil(doc->GetFreeFloorArea(false)) + std::ceil(trayArea));
+            EXPECT_DOUBLE_EQ(area, std::ceil(doc->Services().GetFreeFloorArea(false)) + std::ceil(trayArea));
         }
 
         ASSERT_EQ(Load(saved), 1);
-        tray = dynamic_cast<TElementEx*>(doc->Model().Elements()->GetAt(0u));
+        tray = dynamic_cast<TElementEx*>(doc->Edits().Model().Elements()->GetAt(0u));
         ASSERT_NE(tray, nullptr);
         showsTheFloors();
         EXPECT_EQ(Comparable(Save()), Comparable(saved));
@@ -967,9 +967,9 @@ TEST_F(ProjectFileGL, APickedColourShowsTheTransparencyTheProjectOpensWith)
         window->SetAngle(90.0f);
         SetIntoWall(Wall(1), window);
         Place(basin, 2000.0, 2700.0);
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         const auto shown = [&] {
-            for (TElement* e : doc->Model().Elements()->Items())
+            for (TElement* e : doc->Edits().Model().Elements()->Items())
                 if (e->GetBaseData()->Name == p.element) {
                     const TObject3D* mesh = dynamic_cast<TElementEx*>(e)->Object3D;
                     const int i = mesh ? mesh->FindLayerByName(p.layer) : -1;
@@ -978,14 +978,14 @@ TEST_F(ProjectFileGL, APickedColourShowsTheTransparencyTheProjectOpensWith)
             return std::string("no element");
         };
         TElementEx* picked = nullptr;
-        for (TElement* e : doc->Model().Elements()->Items())
+        for (TElement* e : doc->Edits().Model().Elements()->Items())
             if (e->GetBaseData()->Name == p.element)
                 picked = dynamic_cast<TElementEx*>(e);
-        doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(picked), p.layer), 200, 30, 40);
-        doc->RebuildSceneIfDue();
+        doc->Edits().SetElementLayerColour(TSurfaceRef::OnElement(doc->Services().ElementId(picked), p.layer), 200, 30, 40);
+        doc->SceneFollower().RebuildSceneIfDue();
         EXPECT_EQ(shown(), "colour 0.78,0.12,0.16 transparency " + std::to_string(p.transparency));
         ASSERT_GE(Load(Save()), 0);
         EXPECT_EQ(shown(), "colour 0.78,0.12,0.16 transparency " + std::to_string(p.transparency)) << "opened";
-        doc->ClearProject();
+        doc->Edits().ClearProject();
     }
 }

@@ -72,7 +72,7 @@ protected:
         link->TextureId = 5;
         link->LayerName = "WALLS";
         db->LayerLinks.push_back(std::move(link));
-        doc.SetElementDatabase(std::move(db));
+        doc.Services().SetElementDatabase(std::move(db));
         doc.SetHost(&host);
     }
 
@@ -95,12 +95,12 @@ protected:
         w->AddSegment(doctest::P(0, 0), doctest::P(2000, 0), 0, 100, 2500, 0);
         w->AddSegment(doctest::P(2000, 0), doctest::P(0, 2000), 0, 100, 2500, 0);
         w->AddSegment(doctest::P(0, 2000), doctest::P(0, 0), 0, 100, 2500, 0);
-        TElementEx* e = doc.AddElement(basin, false, false);
+        TElementEx* e = doc.Edits().AddElement(basin, false, false);
         e->X = 500;
         e->Y = 400;
         TObjectsManagerTestAccess::Project(doc).SetFloorTextureTable(std::make_unique<TNumberedLines>(TNumberedLines{{"PODLOGA0", 5}}));
-        TObjectsManagerTestAccess::Project(doc).SetPlanOffset(3.0f, doc.Model().PlanOffsetY());
-        doc.SetReflectionFactor(0.95f);
+        TObjectsManagerTestAccess::Project(doc).SetPlanOffset(3.0f, doc.Edits().Model().PlanOffsetY());
+        doc.Edits().SetReflectionFactor(0.95f);
         before = Snapshot();
     }
 
@@ -114,19 +114,19 @@ protected:
     };
     State Snapshot() const
     {
-        return {doc.Model().Walls(),   doc.Model().Walls() ? doc.Model().Walls()->SegmentCount() : 0, doc.Model().Elements()->Items(),
-                doc.Model().FloorTextureTable(), doc.Model().PlanOffsetX(), doc.Model().ReflectionFactor()};
+        return {doc.Edits().Model().Walls(),   doc.Edits().Model().Walls() ? doc.Edits().Model().Walls()->SegmentCount() : 0, doc.Edits().Model().Elements()->Items(),
+                doc.Edits().Model().FloorTextureTable(), doc.Edits().Model().PlanOffsetX(), doc.Edits().Model().ReflectionFactor()};
     }
 
     int Load(const std::string& bytes)
     {
         TMemoryStream s(bytes);
-        return doc.LoadProject(&s);
+        return doc.Services().LoadProject(&s);
     }
     std::vector<TElementEx*> Placed() const
     {
         std::vector<TElementEx*> out;
-        for (TElement* e : doc.Model().Elements()->Items())
+        for (TElement* e : doc.Edits().Model().Elements()->Items())
             out.push_back(dynamic_cast<TElementEx*>(e));
         return out;
     }
@@ -175,17 +175,17 @@ TEST_F(ProjectFile, ReadsEveryVersion)
 {
     for (int version = 101; version <= 105; ++version) {
         SCOPED_TRACE(version);
-        doc.SetReflectionFactor(0.95f);
+        doc.Edits().SetReflectionFactor(0.95f);
         const int placed = Load(AFile(version));
-        const TProjectLoadReport& r = doc.LastProjectLoad();
+        const TProjectLoadReport& r = doc.Services().LastProjectLoad();
         EXPECT_EQ(r.Error, ProjectFileError::None) << r.Detail;
         // Below 103 a record has no code, so the door cannot be found by it.
         EXPECT_EQ(placed, version >= 103 ? 2 : 1);
         EXPECT_EQ(r.StoredElements, 2);
         EXPECT_EQ(r.ElementsNotInCatalogue, version >= 103 ? 0 : 1);
 
-        ASSERT_EQ(doc.Model().Walls()->SegmentCount(), 4);
-        const TWallSegment* w = doc.Model().Walls()->Segments[0];
+        ASSERT_EQ(doc.Edits().Model().Walls()->SegmentCount(), 4);
+        const TWallSegment* w = doc.Edits().Model().Walls()->Segments[0];
         EXPECT_EQ(w->GroupId, version >= 102 ? 5 : 0);
         EXPECT_FLOAT_EQ(w->LowerBandHeight, 900.0f);
         EXPECT_FLOAT_EQ(w->DecorBandHeight, 50.0f);
@@ -219,12 +219,12 @@ TEST_F(ProjectFile, ReadsEveryVersion)
             EXPECT_EQ((*b->SavedLayerTextures)[2].Text, "EMALIA");
         }
 
-        ASSERT_TRUE(doc.Model().FloorTextureTable());
-        EXPECT_EQ(*doc.Model().FloorTextureTable(),
+        ASSERT_TRUE(doc.Edits().Model().FloorTextureTable());
+        EXPECT_EQ(*doc.Edits().Model().FloorTextureTable(),
                   (TNumberedLines{{"PODLOGA0", 45}, {"PODLOGA0", 300}, {"marble", 600}}));
-        EXPECT_FLOAT_EQ(doc.Model().ReflectionFactor(), 0.9f);
+        EXPECT_FLOAT_EQ(doc.Edits().Model().ReflectionFactor(), 0.9f);
         // No tile catalogue: the tiles section is stepped over.
-        EXPECT_TRUE(!doc.Model().UsedTiles() || doc.Model().UsedTiles()->Count() == 0);
+        EXPECT_TRUE(!doc.Edits().Model().UsedTiles() || doc.Edits().Model().UsedTiles()->Count() == 0);
         // The door a version-102 file cannot name is told to the user.
         EXPECT_EQ(host.messages.size(), version >= 103 ? 0u : 1u);
         host.messages.clear();
@@ -235,7 +235,7 @@ TEST_F(ProjectFile, AZoneCodeFindsTheFirstWallTextureOfThatCode)
 {
     // Two more wall textures: one of a code already taken (listed after the
     // first of it), one linked to the decor zones only.
-    TElemBase& db = *doc.Model().ElementBase();
+    TElemBase& db = *doc.Edits().Model().ElementBase();
     for (const auto& [id, code, layers] : {std::tuple{6, "W-5", "WALLS"}, std::tuple{12, "W-12", "WALLS1"}}) {
         auto texture = std::make_unique<TTeksturaElementu>();
         texture->Id = id;
@@ -250,9 +250,9 @@ TEST_F(ProjectFile, AZoneCodeFindsTheFirstWallTextureOfThatCode)
     room[0].textures = {{"SCIANA_KOLOR", 9, "W-5"}, {"SCIANA_DECOR", 9, "W-12"}, {"SCIANA_PLYTKI", 3, "w-5"}};
     room[1].textures = {{"SCIANA2_KOLOR", 9, "W-5"}, {"SCIANA2_DECOR", 4, "nobody"}};
     ASSERT_EQ(Load(Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, room) + Elements(105, {})), 0);
-    ASSERT_EQ(doc.LastProjectLoad().Error, ProjectFileError::None);
-    const TWallSegment* first = doc.Model().Walls()->Segments[0];
-    const TWallSegment* second = doc.Model().Walls()->Segments[1];
+    ASSERT_EQ(doc.Services().LastProjectLoad().Error, ProjectFileError::None);
+    const TWallSegment* first = doc.Edits().Model().Walls()->Segments[0];
+    const TWallSegment* second = doc.Edits().Model().Walls()->Segments[1];
     ASSERT_TRUE(first->LoadedTextures && second->LoadedTextures);
     // Codes compare exactly; one nobody has keeps the file's id.
     EXPECT_EQ(*first->LoadedTextures,
@@ -275,7 +275,7 @@ TEST_F(ProjectFile, TheWriterByteForByte)
     first->TextureSlots.assign(kWallZoneCount, nullptr);
     first->TextureSlots[2] = w->WallTextures->GetAt(0);
 
-    TElementEx* e = doc.AddElement(basin, false, false);
+    TElementEx* e = doc.Edits().AddElement(basin, false, false);
     e->SetAngle(90.0f);
     e->SizeX = 600;
     e->SizeY = 400;
@@ -284,7 +284,7 @@ TEST_F(ProjectFile, TheWriterByteForByte)
     e->Y = 500;
     e->Elevation = 20;
     e->ColourSchemeId = 3;
-    doc.SetReflectionFactor(0.95f);
+    doc.Edits().SetReflectionFactor(0.95f);
 
     std::vector<Wall> room = Room();
     room[0].group = 3;
@@ -346,11 +346,11 @@ TEST_F(ProjectFile, RefusedFilesGiveTheirCodeAndChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Load(c.bytes), c.result);
-        EXPECT_EQ(doc.LastProjectLoad().Error, c.error);
+        EXPECT_EQ(doc.Services().LastProjectLoad().Error, c.error);
         EXPECT_TRUE(Snapshot() == before);
     }
-    EXPECT_EQ(doc.LoadProject(nullptr), -1);
-    EXPECT_EQ(doc.LastProjectLoad().Error, ProjectFileError::NullStream);
+    EXPECT_EQ(doc.Services().LoadProject(nullptr), -1);
+    EXPECT_EQ(doc.Services().LastProjectLoad().Error, ProjectFileError::NullStream);
     EXPECT_TRUE(host.messages.empty());
 }
 
@@ -359,10 +359,10 @@ TEST_F(ProjectFile, LowerCaseMagicAndTagsAndAnotherDatabaseWhenAccepted)
     const std::string file = Header(105, 78, 1, 0, 0, "tessavoproject") + Str("walls_data") + Walls(105, Room()) +
                              Str("Elems_Data") + I32(0) + Str("reflection_factor") + F32(0.86f);
     EXPECT_EQ(Load(file), -4);
-    doc.SetAcceptDatabaseMismatch(true);
+    doc.Services().SetAcceptDatabaseMismatch(true);
     EXPECT_EQ(Load(file), 0);
-    EXPECT_EQ(doc.Model().Walls()->SegmentCount(), 4);
-    EXPECT_FLOAT_EQ(doc.Model().ReflectionFactor(), 0.86f);
+    EXPECT_EQ(doc.Edits().Model().Walls()->SegmentCount(), 4);
+    EXPECT_FLOAT_EQ(doc.Edits().Model().ReflectionFactor(), 0.86f);
 }
 
 // ---- mapping, catalogue and what is kept ----
@@ -391,7 +391,7 @@ TEST_F(ProjectFile, ElementsThatCannotBePlacedAreCountedAndTold)
     };
     list[3].size[1] = kMaxProjectElementSize * 1.5f;  // deeper than any element
     EXPECT_EQ(Load(Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, Room()) + Elements(105, list)), 2);
-    const TProjectLoadReport& r = doc.LastProjectLoad();
+    const TProjectLoadReport& r = doc.Services().LastProjectLoad();
     EXPECT_EQ(r.StoredElements, 5);
     EXPECT_EQ(r.PlacedElements, 2);
     EXPECT_EQ(r.ElementsNotInCatalogue, 1);
@@ -423,18 +423,18 @@ TEST_F(ProjectFile, AFileEndingAfterItsElementsStartsFromTheDefaults)
 {
     OpenSomething();
     ASSERT_EQ(Load(Header(104, kDatabase) + Str("WALLS_DATA") + Walls(104, Room()) + Elements(104, {})), 0);
-    EXPECT_EQ(doc.Model().FloorTextureTable(), nullptr);
+    EXPECT_EQ(doc.Edits().Model().FloorTextureTable(), nullptr);
     // The factor of the project open before does not carry over.
-    EXPECT_FLOAT_EQ(doc.Model().ReflectionFactor(), kDefaultReflectionFactor);
+    EXPECT_FLOAT_EQ(doc.Edits().Model().ReflectionFactor(), kDefaultReflectionFactor);
     // Out of range factors are brought into the range the reflection keys keep.
     ASSERT_EQ(Load(Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, Room()) + Elements(105, {}) +
                    Reflection(3.0f)),
               0);
-    EXPECT_FLOAT_EQ(doc.Model().ReflectionFactor(), kMaxReflectionFactor);
+    EXPECT_FLOAT_EQ(doc.Edits().Model().ReflectionFactor(), kMaxReflectionFactor);
     // A new project (the room start clears the document) starts from the default too.
-    doc.SetReflectionFactor(0.9f);
-    doc.ClearProject();
-    EXPECT_FLOAT_EQ(doc.Model().ReflectionFactor(), kDefaultReflectionFactor);
+    doc.Edits().SetReflectionFactor(0.9f);
+    doc.Edits().ClearProject();
+    EXPECT_FLOAT_EQ(doc.Edits().Model().ReflectionFactor(), kDefaultReflectionFactor);
 }
 
 // ---- damaged and hostile files ----
@@ -456,7 +456,7 @@ TEST_F(ProjectFile, EveryCutOfAFileIsRefusedOrReadWhole)
         EXPECT_GE(n, afterElements);
         EXPECT_EQ(result, 2);
         // Back to the project before, for the next cut.
-        doc.ClearProject();
+        doc.Edits().ClearProject();
         OpenSomething();
     }
 }
@@ -511,12 +511,12 @@ TEST_F(ProjectFile, HostileValuesFailWithTheirOwnError)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Load(c.bytes), -1);
-        EXPECT_EQ(doc.LastProjectLoad().Error, c.error);
+        EXPECT_EQ(doc.Services().LastProjectLoad().Error, c.error);
         EXPECT_TRUE(Snapshot() == before);
     }
     // The walls block says what was wrong with it.
     Load(head + Str("WALLS_DATA") + I32(400) + elements);
-    EXPECT_EQ(doc.LastProjectLoad().Detail, WallsBlockErrorText(WallsBlockError::BadCount));
+    EXPECT_EQ(doc.Services().LastProjectLoad().Detail, WallsBlockErrorText(WallsBlockError::BadCount));
 }
 
 // A wall no editor makes (zero, negative, denormal or not a number in its
@@ -565,14 +565,14 @@ TEST_F(ProjectFile, WallsNoEditorMakesAreRefused)
         SCOPED_TRACE(c.what);
         const std::string file = Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, c.walls) + Elements(105, {});
         if (c.opens) {
-            EXPECT_EQ(Load(file), 0) << doc.LastProjectLoad().Detail;
-            EXPECT_EQ(doc.Model().Walls()->SegmentCount(), static_cast<int>(c.walls.size()));
-            doc.ClearProject();
+            EXPECT_EQ(Load(file), 0) << doc.Services().LastProjectLoad().Detail;
+            EXPECT_EQ(doc.Edits().Model().Walls()->SegmentCount(), static_cast<int>(c.walls.size()));
+            doc.Edits().ClearProject();
             OpenSomething();
             continue;
         }
         EXPECT_EQ(Load(file), -1);
-        const TProjectLoadReport& r = doc.LastProjectLoad();
+        const TProjectLoadReport& r = doc.Services().LastProjectLoad();
         EXPECT_EQ(r.Error, ProjectFileError::BadWallsBlock);
         EXPECT_EQ(r.WallsError, WallsBlockError::BadSegment);
         EXPECT_EQ(r.RefusalText(), _TLUM.GetText(kTextOpenedWallNotDrawn));
@@ -585,12 +585,12 @@ TEST_F(ProjectFile, WallsNoEditorMakesAreRefused)
 // still saves.
 TEST_F(ProjectFile, TheEditingAddsNoWallTheFileRefuses)
 {
-    ASSERT_NE(doc.AddWall(doctest::P(0, 0), doctest::P(2000, 0), true, 150, 2600, 0, false), nullptr);
-    EXPECT_EQ(doc.AddWall(doctest::P(2000, 0), doctest::P(2000 + 1e-10, 0), true, 150, 2600, 0, false), nullptr);
-    EXPECT_EQ(doc.AddWall(doctest::P(0, 500), doctest::P(1000, 500), true, 150, 0, 0, false), nullptr);
-    EXPECT_EQ(doc.Model().Walls()->SegmentCount(), 1);
+    ASSERT_NE(doc.Edits().AddWall(doctest::P(0, 0), doctest::P(2000, 0), true, 150, 2600, 0, false), nullptr);
+    EXPECT_EQ(doc.Edits().AddWall(doctest::P(2000, 0), doctest::P(2000 + 1e-10, 0), true, 150, 2600, 0, false), nullptr);
+    EXPECT_EQ(doc.Edits().AddWall(doctest::P(0, 500), doctest::P(1000, 500), true, 150, 0, 0, false), nullptr);
+    EXPECT_EQ(doc.Edits().Model().Walls()->SegmentCount(), 1);
     tessavo::test::TempDir dir;
-    EXPECT_TRUE(doc.SaveProjectToFile(dir / "room.tvo")) << doc.LastSaveRefusal().toStdString();
+    EXPECT_TRUE(doc.Services().SaveProjectToFile(dir / "room.tvo")) << doc.Services().LastSaveRefusal().toStdString();
 }
 
 // ---- the tiles section's parts, read for a loaded tile catalogue ----
@@ -714,7 +714,7 @@ TEST_F(ProjectFile, TheThumbnailIsFoundThroughTheTrailer)
     EXPECT_NEAR(c.green(), 40, 8);
     // The project reads as ever: its reader never looks at the thumbnail.
     s.SetPosition(0);
-    EXPECT_EQ(doc.LoadProject(&s), 0);
+    EXPECT_EQ(doc.Services().LoadProject(&s), 0);
 
     // An empty picture gives a file without thumbnail.
     TViewJpeg empty;
@@ -857,7 +857,7 @@ TEST_F(ProjectFile, SavingToAFileReplacesItWhole)
         std::filesystem::permissions(dir / name, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         std::filesystem::last_write_time(dir / name, old);
     }
-    ASSERT_TRUE(doc.SaveProjectToFile(file));
+    ASSERT_TRUE(doc.Services().SaveProjectToFile(file));
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{".room.tvo.MINE60", ".room.tvo.backup", "room.tvo"}));
     EXPECT_EQ(tessavo::test::readFile(dir / ".room.tvo.backup"), "mine");
     TMemoryStream read;
@@ -866,9 +866,9 @@ TEST_F(ProjectFile, SavingToAFileReplacesItWhole)
     auto db = std::make_unique<TElemBase>(nullptr);
     db->DatabaseId = kDatabase;
     Add(*db, 7, "Basin", "B-1", 0);
-    other.SetElementDatabase(std::move(db));
-    EXPECT_EQ(other.LoadProject(&read), 1);
-    EXPECT_EQ(other.Model().Walls()->SegmentCount(), 3);
+    other.Services().SetElementDatabase(std::move(db));
+    EXPECT_EQ(other.Services().LoadProject(&read), 1);
+    EXPECT_EQ(other.Edits().Model().Walls()->SegmentCount(), 3);
 }
 
 // The two ways a save can fail on disk, each run in a child process: a
@@ -887,7 +887,7 @@ TEST_F(ProjectFile, ASaveThatCannotBeWrittenKeepsTheOldFile)
     auto saveAsAnOrdinaryUser = [&] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(2);
-        _exit(doc.SaveProjectToFile(file) ? 1 : 0);
+        _exit(doc.Services().SaveProjectToFile(file) ? 1 : 0);
     };
     EXPECT_EXIT(saveAsAnOrdinaryUser(), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(tessavo::test::readFile(file), "the old project");
@@ -899,7 +899,7 @@ TEST_F(ProjectFile, ASaveThatCannotBeWrittenKeepsTheOldFile)
         const rlimit small{100, 100};
         if (setrlimit(RLIMIT_FSIZE, &small) != 0)
             _exit(2);
-        _exit(doc.SaveProjectToFile(file) ? 1 : 0);
+        _exit(doc.Services().SaveProjectToFile(file) ? 1 : 0);
     };
     EXPECT_EXIT(saveOnAFullDisk(), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(tessavo::test::readFile(file), "the old project");
@@ -938,7 +938,7 @@ TEST_F(ProjectFile, TheEditorStopsWhereTheReaderDoes)
     auto middle = [](const TWallSegment* s) {
         return doctest::P((s->StartPoint.x + s->EndPoint.x) / 2, (s->StartPoint.y + s->EndPoint.y) / 2);
     };
-    EXPECT_EQ(doc.AddWall(middle(s0), middle(s1), true, 10, 2500, 2, false), nullptr);
+    EXPECT_EQ(doc.Edits().AddWall(middle(s0), middle(s1), true, 10, 2500, 2, false), nullptr);
     EXPECT_EQ(w->SegmentCount(), kMaxWallsBlockSegments - 2) << "the refused wall cut nothing";
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0], _TLUM.GetText(kTextTooManyWalls)
@@ -947,10 +947,10 @@ TEST_F(ProjectFile, TheEditorStopsWhereTheReaderDoes)
     // Standing free, two more fit; the one after them does not.
     for (int i : {kMaxWallsBlockSegments - 2, kMaxWallsBlockSegments - 1}) {
         const auto [a, b] = free(i);
-        EXPECT_NE(doc.AddWall(a, b, true, 10, 2500, 0, false), nullptr) << i;
+        EXPECT_NE(doc.Edits().AddWall(a, b, true, 10, 2500, 0, false), nullptr) << i;
     }
     const auto [a, b] = free(kMaxWallsBlockSegments);
-    EXPECT_EQ(doc.AddWall(a, b, true, 10, 2500, 0, false), nullptr);
+    EXPECT_EQ(doc.Edits().AddWall(a, b, true, 10, 2500, 0, false), nullptr);
     EXPECT_EQ(w->SegmentCount(), kMaxWallsBlockSegments);
     EXPECT_EQ(host.messages.size(), 2u);
 
@@ -962,35 +962,35 @@ TEST_F(ProjectFile, TheEditorStopsWhereTheReaderDoes)
         e->Y = static_cast<float>(i / 100) * 50.0f;
         TObjectsManagerTestAccess::Project(doc).Elements()->Add(e);
     }
-    EXPECT_EQ(doc.AddElement(basin, false, false), nullptr);
-    EXPECT_EQ(doc.Model().Elements()->Count(), kMaxProjectElements);
+    EXPECT_EQ(doc.Edits().AddElement(basin, false, false), nullptr);
+    EXPECT_EQ(doc.Edits().Model().Elements()->Count(), kMaxProjectElements);
     ASSERT_EQ(host.messages.size(), 3u);
     EXPECT_EQ(host.messages[2], _TLUM.GetText(kTextTooManyElements).arg(kMaxProjectElements));
 
     // All of it saves, and opens again whole.
     tessavo::test::TempDir dir;
     const std::filesystem::path file = dir / "full.tvo";
-    ASSERT_TRUE(doc.SaveProjectToFile(file)) << doc.LastSaveRefusal().toStdString();
-    EXPECT_TRUE(doc.LastSaveRefusal().isEmpty());
+    ASSERT_TRUE(doc.Services().SaveProjectToFile(file)) << doc.Services().LastSaveRefusal().toStdString();
+    EXPECT_TRUE(doc.Services().LastSaveRefusal().isEmpty());
     TObjectsManager other;
     auto db = std::make_unique<TElemBase>(nullptr);
     db->DatabaseId = kDatabase;
     Add(*db, 7, "Basin", "B-1", 0);
-    other.SetElementDatabase(std::move(db));
+    other.Services().SetElementDatabase(std::move(db));
     TMemoryStream read;
     ASSERT_TRUE(read.LoadFromFile(file));
-    EXPECT_EQ(other.LoadProject(&read), kMaxProjectElements);
-    EXPECT_EQ(other.Model().Walls()->SegmentCount(), kMaxWallsBlockSegments);
+    EXPECT_EQ(other.Services().LoadProject(&read), kMaxProjectElements);
+    EXPECT_EQ(other.Edits().Model().Walls()->SegmentCount(), kMaxWallsBlockSegments);
 
     // A well-formed file with one element more (written elsewhere) is
     // refused with the limit, as the save says it, not as a broken file.
     const std::vector<Element> past(kMaxProjectElements + 1, Element(7, "Basin", "B-1"));
-    const std::vector<TElement*> placedBefore = other.Model().Elements()->Items();
+    const std::vector<TElement*> placedBefore = other.Edits().Model().Elements()->Items();
     TMemoryStream tooMany(Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, Room()) + Elements(105, past));
-    EXPECT_EQ(other.LoadProject(&tooMany), -1);
-    EXPECT_EQ(other.LastProjectLoad().Error, ProjectFileError::TooManyElements);
-    EXPECT_EQ(other.LastProjectLoad().RefusalText(), _TLUM.GetText(kTextOpenedElementsPastLimit).arg(kMaxProjectElements));
-    EXPECT_EQ(other.Model().Elements()->Items(), placedBefore);
+    EXPECT_EQ(other.Services().LoadProject(&tooMany), -1);
+    EXPECT_EQ(other.Services().LastProjectLoad().Error, ProjectFileError::TooManyElements);
+    EXPECT_EQ(other.Services().LastProjectLoad().RefusalText(), _TLUM.GetText(kTextOpenedElementsPastLimit).arg(kMaxProjectElements));
+    EXPECT_EQ(other.Edits().Model().Elements()->Items(), placedBefore);
 }
 
 // One limit for what opens, what the editor holds and what saves. The
@@ -1041,37 +1041,37 @@ TEST_F(ProjectFile, WhatOpensCanBeChangedAndSavedAgain)
     tessavo::test::TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        doc.ClearProject();
+        doc.Edits().ClearProject();
         OpenSomething();
         if (c.refused != WallsBlockError::None) {
             EXPECT_EQ(Load(c.bytes), -1);
-            const TProjectLoadReport& r = doc.LastProjectLoad();
+            const TProjectLoadReport& r = doc.Services().LastProjectLoad();
             EXPECT_EQ(r.Error, ProjectFileError::BadWallsBlock);
             EXPECT_EQ(r.WallsError, c.refused);
             EXPECT_EQ(r.RefusalText(), _TLUM.GetText(kTextOpenedWallsPastLimit).arg(n));
             EXPECT_TRUE(Snapshot() == before);
             continue;
         }
-        ASSERT_EQ(Load(c.bytes), 0) << doc.LastProjectLoad().Detail;
-        EXPECT_TRUE(doc.LastProjectLoad().RefusalText().isEmpty());
-        ASSERT_EQ(doc.Model().Walls()->SegmentCount(), n);
+        ASSERT_EQ(Load(c.bytes), 0) << doc.Services().LastProjectLoad().Detail;
+        EXPECT_TRUE(doc.Services().LastProjectLoad().RefusalText().isEmpty());
+        ASSERT_EQ(doc.Edits().Model().Walls()->SegmentCount(), n);
         // Full: a new wall is refused until one goes; then it is taken.
         host.messages.clear();
         const Point3 a = doctest::P(-5000, -5000), b = doctest::P(-4000, -5000);
-        EXPECT_EQ(doc.AddWall(a, b, true, 100, 2500, 0, false), nullptr);
+        EXPECT_EQ(doc.Edits().AddWall(a, b, true, 100, 2500, 0, false), nullptr);
         EXPECT_EQ(host.messages.size(), 1u);
-        doc.DeleteWall(doc.Model().Walls()->Segments[0]);
-        ASSERT_NE(doc.AddWall(a, b, true, 100, 2500, 0, false), nullptr);
-        ASSERT_EQ(doc.Model().Walls()->SegmentCount(), n);
+        doc.Edits().DeleteWall(doc.Edits().Model().Walls()->Segments[0]);
+        ASSERT_NE(doc.Edits().AddWall(a, b, true, 100, 2500, 0, false), nullptr);
+        ASSERT_EQ(doc.Edits().Model().Walls()->SegmentCount(), n);
 
         const std::filesystem::path saved = dir / "full.tvo";
-        ASSERT_TRUE(doc.SaveProjectToFile(saved)) << doc.LastSaveRefusal().toStdString();
+        ASSERT_TRUE(doc.Services().SaveProjectToFile(saved)) << doc.Services().LastSaveRefusal().toStdString();
         TMemoryStream again;
         ASSERT_TRUE(again.LoadFromFile(saved));
-        doc.ClearProject();
-        ASSERT_EQ(doc.LoadProject(&again), 0) << doc.LastProjectLoad().Detail;
-        EXPECT_EQ(doc.Model().Walls()->SegmentCount(), n);
-        EXPECT_TRUE(SameXYZ(doc.Model().Walls()->Segments.back()->StartPoint, a));
+        doc.Edits().ClearProject();
+        ASSERT_EQ(doc.Services().LoadProject(&again), 0) << doc.Services().LastProjectLoad().Detail;
+        EXPECT_EQ(doc.Edits().Model().Walls()->SegmentCount(), n);
+        EXPECT_TRUE(SameXYZ(doc.Edits().Model().Walls()->Segments.back()->StartPoint, a));
     }
 }
 
@@ -1091,7 +1091,7 @@ TEST_F(ProjectFile, BandsAreHeldToWhatTheReaderTakes)
                           Case{kTop + 1, kTop}, Case{2.0e9f, kTop}, Case{std::numeric_limits<float>::infinity(), kTop}}) {
         SCOPED_TRACE(c.given);
         float lower = c.given, decor = c.given;
-        doc.SetWallBands(wall, &lower, &decor, 370, -725, 90);
+        doc.Edits().SetWallBands(wall, &lower, &decor, 370, -725, 90);
         EXPECT_EQ(wall->LowerBandHeight, c.kept);
         EXPECT_EQ(wall->DecorBandHeight, c.kept);
         EXPECT_EQ(wall->BandTileAngles[0], 10.0f);
@@ -1109,8 +1109,8 @@ TEST_F(ProjectFile, BandsAreHeldToWhatTheReaderTakes)
     EXPECT_EQ(wall->DecorBandHeight, 100.0f);
     const std::string saved = Save();
     TMemoryStream in(saved);
-    EXPECT_GE(doc.LoadProject(&in), 0) << ProjectFileErrorText(doc.LastProjectLoad().Error);
-    EXPECT_EQ(doc.Model().Walls()->Segments[0]->LowerBandHeight, kTop);
+    EXPECT_GE(doc.Services().LoadProject(&in), 0) << ProjectFileErrorText(doc.Services().LastProjectLoad().Error);
+    EXPECT_EQ(doc.Edits().Model().Walls()->Segments[0]->LowerBandHeight, kTop);
 }
 
 // A project its reader would refuse is not written: the old file stays,
@@ -1129,7 +1129,7 @@ TEST_F(ProjectFile, ASaveTheReaderWouldRefuseKeepsTheOldFile)
         {"walls past the limit",
          [&] {
              // Put in past the editor, as a damaged or older program could.
-             for (int i = doc.Model().Walls()->SegmentCount(); i <= kMaxWallsBlockSegments; ++i) {
+             for (int i = doc.Edits().Model().Walls()->SegmentCount(); i <= kMaxWallsBlockSegments; ++i) {
                  auto* s = new TWallSegment;
                  s->StartPoint = doctest::P(10.0 * i, 5000);
                  s->EndPoint = doctest::P(10.0 * i + 5, 5100);
@@ -1140,33 +1140,33 @@ TEST_F(ProjectFile, ASaveTheReaderWouldRefuseKeepsTheOldFile)
          _TLUM.GetText(kTextSavedWallsPastLimit).arg(kMaxWallsBlockSegments + 1).arg(kMaxWallsBlockSegments)},
         {"elements past the limit",
          [&] {
-             while (doc.Model().Elements()->Count() <= kMaxProjectElements)
+             while (doc.Edits().Model().Elements()->Count() <= kMaxProjectElements)
                  TObjectsManagerTestAccess::Project(doc).Elements()->Add(new TElementEx(basin));
          },
          _TLUM.GetText(kTextSavedElementsPastLimit).arg(kMaxProjectElements + 1).arg(kMaxProjectElements)},
-        {"a band past the reader's height", [&] { doc.Model().Walls()->Segments[0]->DecorBandHeight = 1.0e6f; },
+        {"a band past the reader's height", [&] { doc.Edits().Model().Walls()->Segments[0]->DecorBandHeight = 1.0e6f; },
          _TLUM.GetText(kTextSavedBandHeights).arg(kMaxWallHeight / 1000.0)},
-        {"a band angle past a turn", [&] { doc.Model().Walls()->Segments[0]->BandTileAngles[1] = 720.0f; },
+        {"a band angle past a turn", [&] { doc.Edits().Model().Walls()->Segments[0]->BandTileAngles[1] = 720.0f; },
          _TLUM.GetText(kTextSavedDoesNotRead)
              .arg(QStringLiteral("the project's walls do not read: a wall's tile angles are not usable"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        doc.ClearProject();
+        doc.Edits().ClearProject();
         host.messages.clear();
         OpenSomething();
         tessavo::test::writeFile(file, "the old project");
         c.make();
-        EXPECT_FALSE(doc.SaveProjectToFile(file));
-        EXPECT_EQ(doc.LastSaveRefusal(), lead + c.reason);
+        EXPECT_FALSE(doc.Services().SaveProjectToFile(file));
+        EXPECT_EQ(doc.Services().LastSaveRefusal(), lead + c.reason);
         EXPECT_EQ(ReadAll(file), "the old project");
         EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"room.tvo"});
     }
     // Mended, it saves, and the refusal is gone.
-    doc.ClearProject();
+    doc.Edits().ClearProject();
     OpenSomething();
-    EXPECT_TRUE(doc.SaveProjectToFile(file));
-    EXPECT_TRUE(doc.LastSaveRefusal().isEmpty());
+    EXPECT_TRUE(doc.Services().SaveProjectToFile(file));
+    EXPECT_TRUE(doc.Services().LastSaveRefusal().isEmpty());
     EXPECT_NE(ReadAll(file), "the old project");
 }
 
@@ -1198,11 +1198,11 @@ TEST_F(ProjectFile, TheOpenMeasuresEachShapeOfFootprintOnce)
         auto db = std::make_unique<TElemBase>(nullptr);
         db->DatabaseId = kDatabase;
         Add(*db, 7, "Basin", "B-1", 0);
-        alone.SetElementDatabase(std::move(db));
+        alone.Services().SetElementDatabase(std::move(db));
         TMemoryStream s(Header(105, kDatabase) + Str("WALLS_DATA") + Walls(105, Room()) +
                         Elements(105, std::vector<Element>(elements.begin(), elements.begin() + 4)));
         const std::uint64_t before = tessavo::Region::WorkDone();
-        ASSERT_EQ(alone.LoadProject(&s), 4);
+        ASSERT_EQ(alone.Services().LoadProject(&s), 4);
         oneOfEach = tessavo::Region::WorkDone() - before;
     }
     const std::uint64_t before = tessavo::Region::WorkDone();

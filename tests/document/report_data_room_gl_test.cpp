@@ -58,8 +58,8 @@ protected:
         const Point3 zone[4] = {P(1000, 1000), P(2000, 1000), P(2000, 2000), P(1000, 2000)};
         for (int i = 0; i < 4; ++i)
             TObjectsManagerTestAccess::Project(*doc).Walls()->AddSegment(zone[i], zone[(i + 1) % 4], 1, 0, 2600, 2);
-        doc->RebuildScene();
-        ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 2);
+        doc->SceneFollower().RebuildScene();
+        ASSERT_EQ(doc->SceneFollower().Scene().Floor()->LayerCount(), 2);
         LayOnFloor(0, floorTile);
         LayOnFloor(1, zoneTile);
         for (int wall = 0; wall < 4; ++wall)
@@ -92,7 +92,7 @@ protected:
 TEST_F(ReportRoom, TilesByAreaAndInsertedTilesCountedOnce)
 {
     BuildTiledRoom();
-    doc->MakeTilesReport();
+    doc->Services().MakeTilesReport();
     const std::vector<Row> rows = Report();
     ASSERT_EQ(rows.size(), 4u);
 
@@ -126,7 +126,7 @@ TEST_F(ReportRoom, ATileSoldByThePieceCountsTheCellsOfEachZone)
 {
     BuildTiledRoom();
     wallTile->countingMethod = 1;
-    doc->MakeTilesReport();
+    doc->Services().MakeTilesReport();
     const std::vector<Row> rows = Report();
     ASSERT_EQ(rows.size(), 4u);
     ASSERT_EQ(rows[2].tile, wallTile);
@@ -137,7 +137,7 @@ TEST_F(ReportRoom, ATileSoldByThePieceCountsTheCellsOfEachZone)
     EXPECT_EQ(rows[2].area, 40.0) << "the area is the same either way";
     // Floors have no grid: the inner zone's tile sold by the piece still counts by area.
     zoneTile->countingMethod = 1;
-    doc->MakeTilesReport();
+    doc->Services().MakeTilesReport();
     EXPECT_EQ(Report()[1].pieces, 25.0);
 }
 
@@ -152,7 +152,7 @@ TEST_F(ReportRoom, ATileOnADoorsRevealsCountsBothJambs)
     ASSERT_EQ(zone.size(), 1u);
     ASSERT_EQ(zone[0]->FaceCount(), 2);
     Lay(0, "FRAMUGA_PLYTKI", decor);
-    doc->MakeTilesReport();
+    doc->Services().MakeTilesReport();
     const std::vector<Row> rows = Report();
     ASSERT_EQ(rows.back().tile, decor);
     // 3 inserts + 2 x 0.18 m2 of 100 x 100 (0.01 m2) = 36 pieces, 0.36 -> 1 m2.
@@ -166,11 +166,11 @@ TEST_F(ReportRoom, TexturedSurfacesMergeByTextureAndKind)
     TTeksturaElementu* marble = TextureFile("marble.jpg", qRgb(230, 230, 220), "MRB-1");
     TTeksturaElementu* plaster = TextureFile("plaster.jpg", qRgb(240, 220, 200), "PL-7");
     TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(marble, 0, "");
-    doc->Model().Walls()->WallTextures->Add(plaster, 0, "SCIANA_GORA");
+    doc->Edits().Model().Walls()->WallTextures->Add(plaster, 0, "SCIANA_GORA");
     // Both floor polygons in marble; the wall tops of walls 0 and 2 in
     // plaster; marble on wall 3's top, which the walls' collection lacks.
-    Show(doc->Scene().Floor(), 0, marble);
-    Show(doc->Scene().Floor(), 1, marble);
+    Show(doc->SceneFollower().Scene().Floor(), 0, marble);
+    Show(doc->SceneFollower().Scene().Floor(), 1, marble);
     Show(Mesh(0), ZoneIndex(0, "SCIANA_GORA"), plaster);
     Show(Mesh(2), ZoneIndex(2, "SCIANA_GORA"), plaster);
     Show(Mesh(3), ZoneIndex(3, "SCIANA_GORA"), marble);
@@ -178,14 +178,14 @@ TEST_F(ReportRoom, TexturedSurfacesMergeByTextureAndKind)
     const double top2 = Zone(2, "SCIANA_GORA")->GetSurfaceArea(1e6);
     const double top3 = Zone(3, "SCIANA_GORA")->GetSurfaceArea(1e6);
 
-    const std::vector<TTexturesReport> rows = doc->MakeTexturesReport();
+    const std::vector<TTexturesReport> rows = doc->Services().MakeTexturesReport();
     ASSERT_EQ(rows.size(), 3u);
     // Floor: 11 + 1 m2, one row, named from the floor's collection.
     EXPECT_EQ(rows[0].kind, 0);
     EXPECT_NEAR(rows[0].area, 12.0, 1e-4);
     EXPECT_EQ(rows[0].textureName, "marble.jpg");
     EXPECT_EQ(rows[0].syncCode, "MRB-1");
-    EXPECT_EQ(rows[0].layer, doc->Scene().Floor()->Layer(0));
+    EXPECT_EQ(rows[0].layer, doc->SceneFollower().Scene().Floor()->Layer(0));
     // The same picture on a wall is a row of its own.
     EXPECT_EQ(rows[1].kind, 1);
     EXPECT_EQ(rows[1].textureName, "plaster.jpg");
@@ -225,19 +225,19 @@ TEST_F(ReportRoom, SurfaceTextureLookupsByObjectAndFileName)
 TEST_F(ReportRoom, FreeFloorAreaNeverGoesBelowZero)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     TElement* box = Catalogue("box", doctest::SlabModel("BOX", {"A"}, 1000, 1000, 500));
     Place(box, 1000, 1000);
-    EXPECT_NEAR(doc->GetFreeFloorArea(false), 12.0, 1e-4);
-    EXPECT_NEAR(doc->GetFreeFloorArea(true), 11.0, 1e-4);
+    EXPECT_NEAR(doc->Services().GetFreeFloorArea(false), 12.0, 1e-4);
+    EXPECT_NEAR(doc->Services().GetFreeFloorArea(true), 11.0, 1e-4);
 
     // Footprints are taken whole, overlapping each other or not: three
     // elements of 3 x 2 m cover 18 m2 of a 12 m2 floor, which leaves nothing.
     TElement* bed = Catalogue("bed", doctest::SlabModel("BED", {"A"}, 3000, 2000, 500));
     for (int i = 0; i < 3; ++i)
         Place(bed, 2000, 1500);
-    EXPECT_EQ(doc->GetFreeFloorArea(true), 0.0);
-    EXPECT_NEAR(doc->GetFreeFloorArea(false), 12.0, 1e-4);
+    EXPECT_EQ(doc->Services().GetFreeFloorArea(true), 0.0);
+    EXPECT_NEAR(doc->Services().GetFreeFloorArea(false), 12.0, 1e-4);
 }
 
 }  // namespace

@@ -51,13 +51,13 @@ class SceneRebuild : public DocumentGL {};
 TEST_F(SceneRebuild, ARoomWithADoorAndAWindowBecomesItsNamedMeshes)
 {
     BuildRoom(true, true);
-    doc->RebuildScene();
-    EXPECT_TRUE(doc->Scene().Built());
+    doc->SceneFollower().RebuildScene();
+    EXPECT_TRUE(doc->SceneFollower().Scene().Built());
 
     const auto ceilings = Named(View(), "SUFIT");
     ASSERT_EQ(ceilings.size(), 1u);
     TObject3D* ceiling = ceilings[0];
-    EXPECT_EQ(ceiling, doc->Scene().Ceiling());
+    EXPECT_EQ(ceiling, doc->SceneFollower().Scene().Ceiling());
     ASSERT_EQ(ceiling->LayerCount(), 1);
     EXPECT_EQ(ceiling->Layer(0)->GetName(), "SIFIT0");
     EXPECT_FLOAT_EQ(ceiling->Layer(0)->Params.Color[0], 1.0f);
@@ -71,7 +71,7 @@ TEST_F(SceneRebuild, ARoomWithADoorAndAWindowBecomesItsNamedMeshes)
     const auto floors = Named(View(), "PODLOGA");
     ASSERT_EQ(floors.size(), 1u);
     TObject3D* floor = floors[0];
-    EXPECT_EQ(floor, doc->Scene().Floor());
+    EXPECT_EQ(floor, doc->SceneFollower().Scene().Floor());
     ASSERT_EQ(floor->LayerCount(), 1);
     EXPECT_EQ(floor->Layer(0)->GetName(), "PODLOGA0");
     EXPECT_FLOAT_EQ(floor->Layer(0)->Params.Color[1], 200.0f / 255.0f);
@@ -82,7 +82,7 @@ TEST_F(SceneRebuild, ARoomWithADoorAndAWindowBecomesItsNamedMeshes)
 
     const auto walls = Named(View(), "SCIANA");
     ASSERT_EQ(walls.size(), 4u);
-    for (TWallSegment* s : doc->Model().Walls()->Segments) {
+    for (TWallSegment* s : doc->Edits().Model().Walls()->Segments) {
         ASSERT_NE(s->Object3D, nullptr);
         EXPECT_NE(std::find(walls.begin(), walls.end(), s->Object3D), walls.end());
         EXPECT_TRUE(HasLayer(s->Object3D, "SCIANA_PLYTKI"));
@@ -93,9 +93,9 @@ TEST_F(SceneRebuild, ARoomWithADoorAndAWindowBecomesItsNamedMeshes)
         EXPECT_EQ(s->TextureSlots.size(), 18u);
     }
     // The door and the window cut openings with reveals into their walls.
-    EXPECT_TRUE(HasLayer(doc->Model().Walls()->Segments[0]->Object3D, "PODLOGA_FRAMUGA")) << "the door's sill";
-    EXPECT_TRUE(HasLayer(doc->Model().Walls()->Segments[1]->Object3D, "SCIANA_FRAMUGA")) << "the window's reveals";
-    EXPECT_FALSE(HasLayer(doc->Model().Walls()->Segments[2]->Object3D, "SCIANA_FRAMUGA"));
+    EXPECT_TRUE(HasLayer(doc->Edits().Model().Walls()->Segments[0]->Object3D, "PODLOGA_FRAMUGA")) << "the door's sill";
+    EXPECT_TRUE(HasLayer(doc->Edits().Model().Walls()->Segments[1]->Object3D, "SCIANA_FRAMUGA")) << "the window's reveals";
+    EXPECT_FALSE(HasLayer(doc->Edits().Model().Walls()->Segments[2]->Object3D, "SCIANA_FRAMUGA"));
 
     ASSERT_NE(door->Object3D, nullptr);
     ASSERT_NE(window->Object3D, nullptr);
@@ -112,27 +112,27 @@ TEST_F(SceneRebuild, ASecondRebuildKeepsFloorCeilingAndElementsAndReplacesTheWal
     BuildRoom(true, false);
     TestElement* bath = Catalogue("bath", SlabModel("WANNA", {"KORPUS"}, 1700, 700, 500));
     TElementEx* e = Place(bath, 1500, 1500);
-    doc->RebuildScene();
-    TObject3D* floor = doc->Scene().Floor();
-    TObject3D* ceiling = doc->Scene().Ceiling();
+    doc->SceneFollower().RebuildScene();
+    TObject3D* floor = doc->SceneFollower().Scene().Floor();
+    TObject3D* ceiling = doc->SceneFollower().Scene().Ceiling();
     TObject3D* bathMesh = e->Object3D;
     const int bathId = bathMesh->PickingBase;
     std::vector<int> wallIds;
-    for (TWallSegment* s : doc->Model().Walls()->Segments)
+    for (TWallSegment* s : doc->Edits().Model().Walls()->Segments)
         wallIds.push_back(s->Object3D->PickingBase);
 
-    doc->RebuildScene();
-    EXPECT_EQ(doc->Scene().Floor(), floor);
-    EXPECT_EQ(doc->Scene().Ceiling(), ceiling);
+    doc->SceneFollower().RebuildScene();
+    EXPECT_EQ(doc->SceneFollower().Scene().Floor(), floor);
+    EXPECT_EQ(doc->SceneFollower().Scene().Ceiling(), ceiling);
     EXPECT_EQ(e->Object3D, bathMesh);
     EXPECT_EQ(e->Object3D->PickingBase, bathId);
     for (std::size_t i = 0; i < wallIds.size(); ++i)
-        EXPECT_GT(doc->Model().Walls()->Segments[i]->Object3D->PickingBase, wallIds[i]) << "wall " << i;
+        EXPECT_GT(doc->Edits().Model().Walls()->Segments[i]->Object3D->PickingBase, wallIds[i]) << "wall " << i;
     EXPECT_EQ(View()->GetSceneObjectCount(), 2 + 4 + 2);
 
     // A moved element gets a new mesh at its new place.
     TPlacementTestAccess::MoveElementTo(*doc, e, static_cast<int>(PlanX(2000)), static_cast<int>(PlanY(1500)));
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     ASSERT_NE(e->Object3D, nullptr);
     EXPECT_GT(e->Object3D->PickingBase, bathId);
     EXPECT_FLOAT_EQ(e->Object3D->Position.x, -2000.0f);
@@ -143,7 +143,7 @@ TEST_F(SceneRebuild, ASecondRebuildKeepsFloorCeilingAndElementsAndReplacesTheWal
 TEST_F(SceneRebuild, FloorAndCeilingFollowANewShapeWithTheSameNumberOfPolygons)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     EXPECT_NEAR(TObjectsManagerTestAccess::FloorArea(*doc), 12.0, 1e-4);
 
     // The same single floor polygon, now 5 x 3 m.
@@ -151,15 +151,15 @@ TEST_F(SceneRebuild, FloorAndCeilingFollowANewShapeWithTheSameNumberOfPolygons)
     const Point3 c[4] = {P(0, 0), P(5000, 0), P(5000, 3000), P(0, 3000)};
     for (int i = 0; i < 4; ++i)
         wider->AddSegment(c[i], c[(i + 1) % 4], 0, 150.0, 2600.0, 0);
-    doc->GetWalls(wider);
-    doc->RebuildScene();
+    doc->Edits().GetWalls(wider);
+    doc->SceneFollower().RebuildScene();
     EXPECT_NEAR(TObjectsManagerTestAccess::FloorArea(*doc), 15.0, 1e-4);
-    EXPECT_NEAR(MinX(doc->Scene().Ceiling()), -5002.0, 1e-6);
+    EXPECT_NEAR(MinX(doc->SceneFollower().Scene().Ceiling()), -5002.0, 1e-6);
 
     // A new height moves the ceiling.
     TObjectsManagerTestAccess::Project(*doc).Walls()->DefaultHeight = 2800.0f;
-    doc->RebuildScene();
-    EXPECT_FLOAT_EQ(doc->Scene().Ceiling()->Position.z, 2800.0f);
+    doc->SceneFollower().RebuildScene();
+    EXPECT_FLOAT_EQ(doc->SceneFollower().Scene().Ceiling()->Position.z, 2800.0f);
 }
 
 TEST_F(SceneRebuild, FloorAreaCountsAnInnerZoneOnce)
@@ -170,11 +170,11 @@ TEST_F(SceneRebuild, FloorAreaCountsAnInnerZoneOnce)
     for (int i = 0; i < 4; ++i)
         w->AddSegment(sq[i], sq[(i + 1) % 4], 1, 0, 2600, 2);
     ASSERT_EQ(w->GetFloorPolygonCount(), 2);
-    doc->RebuildScene();
-    ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 2);
-    EXPECT_EQ(doc->Scene().Floor()->Layer(1)->GetName(), "PODLOGA1");
-    EXPECT_NEAR(doc->Scene().Floor()->Layer(0)->GetSurfaceArea(1e6), 12.0, 1e-4);
-    EXPECT_NEAR(doc->Scene().Floor()->Layer(1)->GetSurfaceArea(1e6), 1.0, 1e-4);
+    doc->SceneFollower().RebuildScene();
+    ASSERT_EQ(doc->SceneFollower().Scene().Floor()->LayerCount(), 2);
+    EXPECT_EQ(doc->SceneFollower().Scene().Floor()->Layer(1)->GetName(), "PODLOGA1");
+    EXPECT_NEAR(doc->SceneFollower().Scene().Floor()->Layer(0)->GetSurfaceArea(1e6), 12.0, 1e-4);
+    EXPECT_NEAR(doc->SceneFollower().Scene().Floor()->Layer(1)->GetSurfaceArea(1e6), 1.0, 1e-4);
     EXPECT_NEAR(TObjectsManagerTestAccess::FloorArea(*doc), 12.0, 1e-4);
     // Divisions have no mesh of their own.
     for (TWallSegment* s : w->Segments)
@@ -188,7 +188,7 @@ TEST_F(SceneRebuild, FloorAreaCountsAnInnerZoneOnce)
 TEST_F(SceneRebuild, RoomCentreInsideTheFloor)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     Punkt c = doc->ComputeRoomCentre();
     EXPECT_NEAR(c.x, -2.0, 1e-6);
     EXPECT_NEAR(c.y, 1.5, 1e-6);
@@ -203,15 +203,15 @@ TEST_F(SceneRebuild, RoomCentreInsideTheFloor)
 TEST_F(SceneRebuild, TheRoomCentreFollowsAWallDrawnLater)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     EXPECT_NEAR(View()->State().RoomCentre.x, -2.0, 1e-6);
     EXPECT_NEAR(View()->State().floorArea, 12.0, 1e-4);
     // The room made 6 m long: its right wall goes, three walls take its place.
-    doc->DeleteWall(doc->Model().Walls()->Segments[1]);
+    doc->Edits().DeleteWall(doc->Edits().Model().Walls()->Segments[1]);
     for (const auto& [from, to] : {std::pair{P(4000, 0), P(6000, 0)}, std::pair{P(6000, 0), P(6000, 3000)},
                                    std::pair{P(6000, 3000), P(4000, 3000)}})
-        ASSERT_NE(doc->AddWall(from, to, true, 150.0, 2600.0, 0, false), nullptr);
-    ASSERT_TRUE(doc->RebuildSceneIfDue());
+        ASSERT_NE(doc->Edits().AddWall(from, to, true, 150.0, 2600.0, 0, false), nullptr);
+    ASSERT_TRUE(doc->SceneFollower().RebuildSceneIfDue());
     EXPECT_NEAR(View()->State().RoomCentre.x, -3.0, 1e-3);
     EXPECT_NEAR(View()->State().RoomCentre.y, 1.5, 1e-3);
     EXPECT_NEAR(View()->State().floorArea, 18.0, 1e-2);
@@ -224,15 +224,15 @@ TEST_F(SceneRebuild, RoomCentreOfAnLShapeIsTheNearestFloorTriangle)
     const Point3 pts[6] = {P(0, 0), P(4000, 0), P(4000, 300), P(300, 300), P(300, 4000), P(0, 4000)};
     for (int i = 0; i < 6; ++i)
         w->AddSegment(pts[i], pts[(i + 1) % 6], 0, 150.0, 2600.0, 0);
-    doc->FitViewToWalls();
-    doc->RebuildScene();
+    doc->SceneFollower().FitViewToWalls();
+    doc->SceneFollower().RebuildScene();
     const Punkt c = doc->ComputeRoomCentre();
     EXPECT_NE(w->FindFloorPolygonAt(-c.x * 1000.0, c.y * 1000.0), -1) << c.x << ", " << c.y;
     // One of the floor's triangle centroids.
     bool found = false;
-    for (int f = 0; f < doc->Scene().Floor()->Layer(0)->FaceCount(); ++f) {
+    for (int f = 0; f < doc->SceneFollower().Scene().Floor()->Layer(0)->FaceCount(); ++f) {
         Point3 a{}, b{}, d{};
-        doc->Scene().Floor()->Layer(0)->Face(f)->GetThreeDistinctCorners(a, b, d);
+        doc->SceneFollower().Scene().Floor()->Layer(0)->Face(f)->GetThreeDistinctCorners(a, b, d);
         if (std::abs((a.x + b.x + d.x) / 3.0 * 0.001 - c.x) < 1e-6 &&
             std::abs((a.y + b.y + d.y) / 3.0 * 0.001 - c.y) < 1e-6)
             found = true;
@@ -245,12 +245,12 @@ TEST_F(SceneRebuild, ElementsKeepTheirLayerColoursWhenRebuilt)
     BuildRoom();
     TestElement* c = Catalogue("cabinet", SlabModel("SZAFKA", {"KORPUS", "BLAT"}, 600, 500, 800));
     TElementEx* e = Place(c, 2000, 1500);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     // A plain red picked for one layer of this element: the element keeps it.
-    doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(e), "BLAT"), 255, 0, 0);
+    doc->Edits().SetElementLayerColour(TSurfaceRef::OnElement(doc->Services().ElementId(e), "BLAT"), 255, 0, 0);
 
     TPlacementTestAccess::MoveElementTo(*doc, e, static_cast<int>(PlanX(2500)), static_cast<int>(PlanY(1500)));
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     const TObject3DLayer* l = e->Object3D->Layer(e->Object3D->FindLayerByName("BLAT"));
     EXPECT_FLOAT_EQ(l->Params.Color[0], 1.0f);
     EXPECT_FLOAT_EQ(l->Params.Color[1], 0.0f);
@@ -262,7 +262,7 @@ TEST_F(SceneRebuild, ElementsKeepTheirLayerColoursWhenRebuilt)
     // is rebuilt plainly.
     e->ColourSchemeId = 5;
     e->RebuildNeeded = 1;
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     ASSERT_NE(e->Object3D, nullptr);
     EXPECT_FALSE(e->RebuildNeeded);
 }
@@ -272,17 +272,17 @@ TEST_F(SceneRebuild, AnElementWithoutModelLosesItsMeshAndTriesAgain)
     BuildRoom();
     TestElement* c = Catalogue("chair", SlabModel("KRZESLO", {"A"}, 400, 400, 900));
     TElementEx* e = Place(c, 2000, 1500);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     ASSERT_NE(e->Object3D, nullptr);
     const int count = View()->GetSceneObjectCount();
     c->SetModel(nullptr);
     e->RebuildNeeded = 1;
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     EXPECT_EQ(e->Object3D, nullptr);
     EXPECT_TRUE(e->RebuildNeeded);
     EXPECT_EQ(View()->GetSceneObjectCount(), count - 1);
     c->SetModel(SlabModel("KRZESLO", {"A"}, 400, 400, 900));
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     EXPECT_NE(e->Object3D, nullptr);
 }
 
@@ -318,7 +318,7 @@ TEST_F(SceneRebuild, AFailedTextureIsReportedOnceAndTheRebuildGoesOn)
         s->LoadedTextures = std::make_unique<TLoadedTextureList>(
             TLoadedTextureList{{"SCIANA_PLYTKI", 7}, {"SCIANA_KOLOR", 8}});
 
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     SetCatalogueDownloads({});
     tessavo::document::SetTraceSink(nullptr);
 
@@ -338,7 +338,7 @@ TEST_F(SceneRebuild, AFailedTextureIsReportedOnceAndTheRebuildGoesOn)
 
     // A rebuild that goes well reports nothing.
     ASSERT_TRUE(picture.save(QString::fromStdString(missing.TextureFilePath), "JPG"));
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     EXPECT_TRUE(TObjectsManagerTestAccess::TextureFailures(*doc).empty());
     EXPECT_EQ(host.hintTexts.size(), 1u);
 }
@@ -346,26 +346,26 @@ TEST_F(SceneRebuild, AFailedTextureIsReportedOnceAndTheRebuildGoesOn)
 TEST_F(SceneRebuild, ClearProjectEmptiesTheSceneAndPickingGoesOnFromTheNewBases)
 {
     BuildRoom(true, true);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     EXPECT_EQ(TObjectsManagerTestAccess::FirstPickingBase(*doc), 250) << "the ceiling, added first";
-    doc->ClearProject();
+    doc->Edits().ClearProject();
     EXPECT_EQ(View()->GetSceneObjectCount(), 0);
     EXPECT_EQ(TObjectsManagerTestAccess::FirstPickingBase(*doc), -1);
-    EXPECT_EQ(doc->Scene().Floor(), nullptr);
-    EXPECT_EQ(doc->Scene().Ceiling(), nullptr);
-    EXPECT_EQ(doc->Model().Elements()->Count(), 0);
-    EXPECT_FALSE(doc->Scene().Built());
+    EXPECT_EQ(doc->SceneFollower().Scene().Floor(), nullptr);
+    EXPECT_EQ(doc->SceneFollower().Scene().Ceiling(), nullptr);
+    EXPECT_EQ(doc->Edits().Model().Elements()->Count(), 0);
+    EXPECT_FALSE(doc->SceneFollower().Scene().Built());
 
     BuildRoom();
-    doc->RebuildScene();
-    EXPECT_EQ(TObjectsManagerTestAccess::FirstPickingBase(*doc), doc->Scene().Ceiling()->PickingBase);
+    doc->SceneFollower().RebuildScene();
+    EXPECT_EQ(TObjectsManagerTestAccess::FirstPickingBase(*doc), doc->SceneFollower().Scene().Ceiling()->PickingBase);
     EXPECT_GT(TObjectsManagerTestAccess::FirstPickingBase(*doc), 250);
 }
 
 TEST_F(SceneRebuild, AFrameShowsTheRoom)
 {
     BuildRoom(true, true);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     // From above the ceiling, looking straight down (the ceiling is drawn only
     // in the lighting view).
     Kamera& k = View()->GetCamera();
@@ -376,7 +376,7 @@ TEST_F(SceneRebuild, AFrameShowsTheRoom)
     k.UpdateUpVector();
     // The document asks its host for the frame; the host draws it.
     host.repaintRequests = 0;
-    doc->RequestRepaint();
+    doc->SceneFollower().RequestRepaint();
     EXPECT_EQ(host.repaintRequests, 1);
     EXPECT_EQ(surface->presentCount(), 0) << "the document drew a frame itself";
     View()->Render(true, false);

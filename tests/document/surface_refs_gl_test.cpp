@@ -27,7 +27,7 @@ protected:
         BuildRoom();
         chair = Place(Catalogue("chair", doctest::SlabModel("KRZESLO", {"NOGI", "SIEDZISKO", "NOGI"}, 600, 600, 900)), 2000,
                       600);
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         Kamera& camera = View()->GetCamera();
         camera.SetEye(Punkt(-2.0, 2.8, 1.5));
         Punkt d(0.0, -1.0, -0.45);
@@ -36,7 +36,7 @@ protected:
         camera.SetDistance(2.8);
         camera.SetFieldOfView(60.0);
         camera.UpdateUpVector();
-        doc->ClearModified();
+        doc->Edits().ClearModified();
     }
 
     // A view pixel that shows layer `face` of the mesh, near the middle of
@@ -76,29 +76,29 @@ TEST_F(SurfaceRefs, APickKeptThroughARebuildLandsOnTheSameSurface)
         {"a wall's lower band",
          [&] { return Mesh(0); },
          [&](TObject3D* m) { return m->FindLayerByName("SCIANA_PLYTKI"); },
-         [&] { doc->RebuildScene(); },
-         [&](const TSurfaceRef& s) { doc->DropTileOnSurface(s, Tile("Blue"), nullptr); },
+         [&] { doc->SceneFollower().RebuildScene(); },
+         [&](const TSurfaceRef& s) { doc->Edits().DropTileOnSurface(s, Tile("Blue"), nullptr); },
          [&](TObject3D* m, int face) {
              EXPECT_EQ(Bindings()->GetLayerTileAndTexture(Wall(0), m->Layer(face)->GetName())->Tile, Tile("Blue"));
              EXPECT_EQ(Bindings()->GetLayerTileAndTexture(Wall(0), "SCIANA_DECOR"), nullptr) << "nor the next band";
          }},
         {"a floor zone",
-         [&] { return doc->Scene().Floor(); },
+         [&] { return doc->SceneFollower().Scene().Floor(); },
          [&](TObject3D*) { return 0; },
-         [&] { doc->RebuildScene(); },
-         [&](const TSurfaceRef& s) { doc->DropTileOnSurface(s, Tile("Sand"), nullptr); },
+         [&] { doc->SceneFollower().RebuildScene(); },
+         [&](const TSurfaceRef& s) { doc->Edits().DropTileOnSurface(s, Tile("Sand"), nullptr); },
          [&](TObject3D*, int face) {
-             ASSERT_NE(doc->GetFloorLayerTile(face), nullptr);
-             EXPECT_EQ(doc->GetFloorLayerTile(face)->Tile, Tile("Sand"));
+             ASSERT_NE(doc->Services().GetFloorLayerTile(face), nullptr);
+             EXPECT_EQ(doc->Services().GetFloorLayerTile(face)->Tile, Tile("Sand"));
          }},
         {"the upper of two element layers of one name",
          [&] { return chair->Object3D; },
          [&](TObject3D*) { return 2; },
          [&] {
              chair->RebuildNeeded = 1;  // as a tile laid on the floor or a paint marks every element
-             doc->RebuildScene();
+             doc->SceneFollower().RebuildScene();
          },
-         [&](const TSurfaceRef& s) { doc->SetElementLayerColour(s, 255, 51, 0); },
+         [&](const TSurfaceRef& s) { doc->Edits().SetElementLayerColour(s, 255, 51, 0); },
          [&](TObject3D* m, int face) {
              EXPECT_EQ(face, 2);
              EXPECT_FLOAT_EQ(m->Layer(2)->Params.Color[1], 0.2f);
@@ -112,7 +112,7 @@ TEST_F(SurfaceRefs, APickKeptThroughARebuildLandsOnTheSameSurface)
         const int pickedFace = c.face(before);
         const auto at = PixelOf(before, pickedFace);
         ASSERT_TRUE(at);
-        const TSurfaceRef picked = doc->PickSurface(at->first, at->second);
+        const TSurfaceRef picked = doc->Services().PickSurface(at->first, at->second);
         ASSERT_FALSE(picked.IsNothing());
         EXPECT_EQ(picked.layer, before->Layer(pickedFace)->GetName());
         const int idBefore = before->PickingBase;
@@ -125,11 +125,11 @@ TEST_F(SurfaceRefs, APickKeptThroughARebuildLandsOnTheSameSurface)
         if (now->PickingBase != idBefore) {
             EXPECT_NE(View()->FindObjectById(idBefore), now);
         }
-        EXPECT_EQ(doc->PickSurface(at->first, at->second), picked) << "the same surface, picked again";
+        EXPECT_EQ(doc->Services().PickSurface(at->first, at->second), picked) << "the same surface, picked again";
 
         c.operate(picked);
-        EXPECT_TRUE(doc->Modified());
-        doc->ClearModified();
+        EXPECT_TRUE(doc->Edits().Modified());
+        doc->Edits().ClearModified();
         c.check(c.mesh(), pickedFace);
     }
 }
@@ -140,16 +140,16 @@ TEST_F(SurfaceRefs, ASurfaceTheRoomNoLongerHasNamesNothing)
     TObject3D* mesh = chair->Object3D;
     const auto at = PixelOf(mesh, 1);
     ASSERT_TRUE(at);
-    const TSurfaceRef seat = doc->PickSurface(at->first, at->second);
+    const TSurfaceRef seat = doc->Services().PickSurface(at->first, at->second);
     ASSERT_TRUE(seat.IsElement());
-    EXPECT_EQ(doc->ElementOfSurface(seat), chair);
+    EXPECT_EQ(doc->Services().ElementOfSurface(seat), chair);
     EXPECT_EQ(seat.layer, "SIEDZISKO");
     ASSERT_TRUE(doc->ApplyTileToObjectLayer(mesh, Tile("Blue"), 0.0f, 1, false, nullptr, nullptr));
-    ASSERT_EQ(doc->TileOfSurface(seat, ""), Tile("Blue"));
+    ASSERT_EQ(doc->Services().TileOfSurface(seat, ""), Tile("Blue"));
 
     TElement* model = chair->GetCatalogueElement();
     const auto address = reinterpret_cast<std::uintptr_t>(chair);
-    doc->DeleteElement(chair);
+    doc->Edits().DeleteElement(chair);
     // New chairs, until one stands where the deleted one stood: the
     // allocator gives the address back after a few (the sanitizer's never
     // does, and then no chair takes it).
@@ -160,24 +160,24 @@ TEST_F(SurfaceRefs, ASurfaceTheRoomNoLongerHasNamesNothing)
         if (reinterpret_cast<std::uintptr_t>(successors.back()) == address)
             atTheSameAddress = successors.back();
     }
-    doc->RebuildScene();
-    doc->ClearModified();
+    doc->SceneFollower().RebuildScene();
+    doc->Edits().ClearModified();
 
-    EXPECT_EQ(doc->ElementOfSurface(seat), nullptr) << "no chair of the room is the one picked";
-    doc->SetElementLayerColour(seat, 255, 0, 0);
-    EXPECT_FALSE(doc->Modified()) << "the chair is gone";
-    EXPECT_FALSE(doc->PaintLayer(seat, TTeksturaElementu()));
-    EXPECT_TRUE(doc->SelectedSurface().IsNothing()) << "nothing selected";
+    EXPECT_EQ(doc->Services().ElementOfSurface(seat), nullptr) << "no chair of the room is the one picked";
+    doc->Edits().SetElementLayerColour(seat, 255, 0, 0);
+    EXPECT_FALSE(doc->Edits().Modified()) << "the chair is gone";
+    EXPECT_FALSE(doc->Edits().PaintLayer(seat, TTeksturaElementu()));
+    EXPECT_TRUE(doc->Services().SelectedSurface().IsNothing()) << "nothing selected";
     for (TElementEx* e : successors) {
         const int face = e->Object3D->FindLayerByName("SIEDZISKO");
         ASSERT_GE(face, 0);
         EXPECT_FLOAT_EQ(e->Object3D->Layer(face)->Params.Color[1], 1.0f) << "a new chair keeps its own seat";
-        EXPECT_EQ(doc->TileOfSurface(TSurfaceRef::OnElement(doc->ElementId(e), "SIEDZISKO"), ""), nullptr)
+        EXPECT_EQ(doc->Services().TileOfSurface(TSurfaceRef::OnElement(doc->Services().ElementId(e), "SIEDZISKO"), ""), nullptr)
             << "and has no tile of the old one's";
     }
     // A new element is named anew, also where it took the old one's address.
     for (TElementEx* e : successors)
-        EXPECT_NE(doc->ElementId(e), seat.element);
+        EXPECT_NE(doc->Services().ElementId(e), seat.element);
 }
 
 // The selection is kept through a rebuild by what it shows: the upper of
@@ -191,16 +191,16 @@ TEST_F(SurfaceRefs, TheSelectionKeepsWhichLayerOfItsNameThroughARebuild)
     int id = -1, face = -1;
     ASSERT_TRUE(View()->PickByColour(at->first, at->second, &id, &face));
     ASSERT_EQ(face, 2);
-    doc->Scene().State().Select(View()->FindObjectById(id), face);
+    doc->SceneFollower().Scene().State().Select(View()->FindObjectById(id), face);
     const int before = chair->Object3D->PickingBase;
 
     chair->RebuildNeeded = 1;  // a floor tile or a late model file marks it
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     ASSERT_NE(chair->Object3D->PickingBase, before) << "a new mesh";
-    EXPECT_EQ(doc->Scene().State().SelectedObject(), chair->Object3D);
-    EXPECT_EQ(doc->Scene().State().SelectedFace(), 2) << "the upper NOGI, not the first of that name";
+    EXPECT_EQ(doc->SceneFollower().Scene().State().SelectedObject(), chair->Object3D);
+    EXPECT_EQ(doc->SceneFollower().Scene().State().SelectedFace(), 2) << "the upper NOGI, not the first of that name";
 
-    doc->SetElementLayerColour(doc->SelectedSurface(), 255, 51, 0);
+    doc->Edits().SetElementLayerColour(doc->Services().SelectedSurface(), 255, 51, 0);
     EXPECT_FLOAT_EQ(chair->Object3D->Layer(2)->Params.Color[1], 0.2f);
     EXPECT_NE(chair->Object3D->Layer(0)->Params.Color[1], 0.2f) << "the lower layer of that name keeps its colour";
 }

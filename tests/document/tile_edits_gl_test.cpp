@@ -36,9 +36,9 @@ protected:
     void TiledRoom()
     {
         BuildRoom();
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         Lay(0, "SCIANA_PLYTKI", Tile("White"));
-        doc->ClearModified();
+        doc->Edits().ClearModified();
     }
     TTile* TileOn(int wall, const std::string& key) const
     {
@@ -56,65 +56,65 @@ protected:
 TEST_F(TileEdits, ATileDroppedOnAWallZoneOrAFloorZoneIsLaidAndMarksTheProject)
 {
     BuildRoom();
-    doc->RebuildScene();
-    doc->ClearModified();
+    doc->SceneFollower().RebuildScene();
+    doc->Edits().ClearModified();
     const float angles[3] = {90.0f, 0.0f, 0.0f};
-    doc->DropTileOnSurface(WallLayer(0, "SCIANA_PLYTKI"), Tile("Blue"), angles);
+    doc->Edits().DropTileOnSurface(WallLayer(0, "SCIANA_PLYTKI"), Tile("Blue"), angles);
     EXPECT_EQ(TileOn(0, "SCIANA_PLYTKI"), Tile("Blue"));
     EXPECT_FLOAT_EQ(Wall(0)->BandTileAngles[0], 90.0f) << "the band takes the angle given";
-    EXPECT_TRUE(doc->Modified());
+    EXPECT_TRUE(doc->Edits().Modified());
 
     // A floor zone turned to 45 degrees keeps its angle under a new tile.
     LayOnFloor(0, Tile("White"), 45.0f);
-    doc->ClearModified();
-    doc->DropTileOnSurface(FloorZone(0), Tile("Sand"), nullptr);
-    ASSERT_NE(doc->GetFloorLayerTile(0), nullptr);
-    EXPECT_EQ(doc->GetFloorLayerTile(0)->Tile, Tile("Sand"));
-    EXPECT_FLOAT_EQ(doc->GetWalls()->GetFloorTileAngle(0), 45.0f);
-    EXPECT_TRUE(doc->Modified());
+    doc->Edits().ClearModified();
+    doc->Edits().DropTileOnSurface(FloorZone(0), Tile("Sand"), nullptr);
+    ASSERT_NE(doc->Services().GetFloorLayerTile(0), nullptr);
+    EXPECT_EQ(doc->Services().GetFloorLayerTile(0)->Tile, Tile("Sand"));
+    EXPECT_FLOAT_EQ(doc->Edits().GetWalls()->GetFloorTileAngle(0), 45.0f);
+    EXPECT_TRUE(doc->Edits().Modified());
 }
 
 TEST_F(TileEdits, ATileOfAnotherSizeOnTheZoneTakesItsDecorativeTilesOut)
 {
     TiledRoom();
     ASSERT_NE(Insert(0, "SCIANA_PLYTKI", 1, 2, Tile("Decor")), nullptr);
-    doc->DropTileOnSurface(WallLayer(0, "SCIANA_PLYTKI"), Tile("Sand"), nullptr);
+    doc->Edits().DropTileOnSurface(WallLayer(0, "SCIANA_PLYTKI"), Tile("Sand"), nullptr);
     EXPECT_EQ(Inserts()->Count(), 1) << "200 x 200 again: the decorative tile stays";
-    doc->DropTileOnSurface(WallLayer(0, "SCIANA_PLYTKI"), Tile("Blue"), nullptr);
+    doc->Edits().DropTileOnSurface(WallLayer(0, "SCIANA_PLYTKI"), Tile("Blue"), nullptr);
     EXPECT_EQ(Inserts()->Count(), 0) << "300 x 600: no cell of the old grid is left";
     EXPECT_EQ(TileOn(0, "SCIANA_PLYTKI"), Tile("Blue"));
-    EXPECT_TRUE(doc->Modified());
+    EXPECT_TRUE(doc->Edits().Modified());
 }
 
 TEST_F(TileEdits, ADropThatMissesEverySurfaceMarksNothing)
 {
     BuildRoom(true);
-    doc->RebuildScene();
-    doc->ClearModified();
-    doc->DropTileOnSurface(TSurfaceRef(), Tile("Blue"), nullptr);
-    EXPECT_FALSE(doc->Modified()) << "no mesh under the point";
-    doc->DropTileOnSurface(TSurfaceRef::OnElement(doc->ElementId(door), door->Object3D->Layer(0)->GetName()), Tile("Blue"), nullptr);
-    EXPECT_FALSE(doc->Modified()) << "an element takes no dropped tile";
-    ASSERT_NE(doc->Scene().Ceiling(), nullptr);
+    doc->SceneFollower().RebuildScene();
+    doc->Edits().ClearModified();
+    doc->Edits().DropTileOnSurface(TSurfaceRef(), Tile("Blue"), nullptr);
+    EXPECT_FALSE(doc->Edits().Modified()) << "no mesh under the point";
+    doc->Edits().DropTileOnSurface(TSurfaceRef::OnElement(doc->Services().ElementId(door), door->Object3D->Layer(0)->GetName()), Tile("Blue"), nullptr);
+    EXPECT_FALSE(doc->Edits().Modified()) << "an element takes no dropped tile";
+    ASSERT_NE(doc->SceneFollower().Scene().Ceiling(), nullptr);
     TSurfaceRef ceiling;
     ceiling.kind = TSurfaceKind::Ceiling;
-    if (doc->Scene().Ceiling()->LayerCount() > 0)
-        ceiling.layer = doc->Scene().Ceiling()->Layer(0)->GetName();
+    if (doc->SceneFollower().Scene().Ceiling()->LayerCount() > 0)
+        ceiling.layer = doc->SceneFollower().Scene().Ceiling()->Layer(0)->GetName();
     ceiling.occurrence = 0;
-    doc->DropTileOnSurface(ceiling, Tile("Blue"), nullptr);
-    EXPECT_FALSE(doc->Modified()) << "nor does the ceiling";
-    doc->DropTileOnSurface(WallLayer(0, "SCIANA_NO_SUCH_ZONE"), Tile("Blue"), nullptr);
-    EXPECT_FALSE(doc->Modified()) << "no such layer";
-    doc->DropTileOnSurface(WallLayer(0, "SCIANA_PLYTKI"), nullptr, nullptr);
-    EXPECT_FALSE(doc->Modified()) << "no tile";
+    doc->Edits().DropTileOnSurface(ceiling, Tile("Blue"), nullptr);
+    EXPECT_FALSE(doc->Edits().Modified()) << "nor does the ceiling";
+    doc->Edits().DropTileOnSurface(WallLayer(0, "SCIANA_NO_SUCH_ZONE"), Tile("Blue"), nullptr);
+    EXPECT_FALSE(doc->Edits().Modified()) << "no such layer";
+    doc->Edits().DropTileOnSurface(WallLayer(0, "SCIANA_PLYTKI"), nullptr, nullptr);
+    EXPECT_FALSE(doc->Edits().Modified()) << "no tile";
     EXPECT_EQ(TileOn(0, "SCIANA_PLYTKI"), nullptr);
 }
 
 TEST_F(TileEdits, ADecorativeTileGoesIntoACellAndOneOfAnotherSizeTakesALayerOfItsOwn)
 {
     TiledRoom();
-    ASSERT_TRUE(doc->InsertTileIntoCell(WallLayer(0, "SCIANA_PLYTKI"), 1, 2, Tile("Decor")));
-    EXPECT_TRUE(doc->Modified());
+    ASSERT_TRUE(doc->Edits().InsertTileIntoCell(WallLayer(0, "SCIANA_PLYTKI"), 1, 2, Tile("Decor")));
+    EXPECT_TRUE(doc->Edits().Modified());
     ASSERT_EQ(Inserts()->Count(), 1);
     TTileObject3DLayer* decor = Inserts()->LayerAt(0);
     ASSERT_TRUE(OnMesh(0, decor));
@@ -128,10 +128,10 @@ TEST_F(TileEdits, ADecorativeTileGoesIntoACellAndOneOfAnotherSizeTakesALayerOfIt
 
     // Replaced by a 200 x 200 tile while selected: a layer of its own in the
     // same cell, which the selection follows.
-    doc->ClearModified();
-    doc->Scene().State().Select(Mesh(0), IndexOn(0, decor));
-    doc->DropTileOnSurface(WallLayer(0, decor->GetName()), Tile("Sand"), nullptr);
-    EXPECT_TRUE(doc->Modified());
+    doc->Edits().ClearModified();
+    doc->SceneFollower().Scene().State().Select(Mesh(0), IndexOn(0, decor));
+    doc->Edits().DropTileOnSurface(WallLayer(0, decor->GetName()), Tile("Sand"), nullptr);
+    EXPECT_TRUE(doc->Edits().Modified());
     ASSERT_EQ(Inserts()->Count(), 1);
     TTileObject3DLayer* sand = Inserts()->LayerAt(0);
     EXPECT_NE(sand, decor);
@@ -142,35 +142,35 @@ TEST_F(TileEdits, ADecorativeTileGoesIntoACellAndOneOfAnotherSizeTakesALayerOfIt
     EXPECT_EQ(id->Row, 1);
     EXPECT_EQ(id->Column, 2);
     EXPECT_EQ(id->TileWidth, 200);
-    EXPECT_EQ(doc->Scene().State().SelectedObject(), Mesh(0));
-    EXPECT_EQ(doc->Scene().State().SelectedFace(), IndexOn(0, sand));
+    EXPECT_EQ(doc->SceneFollower().Scene().State().SelectedObject(), Mesh(0));
+    EXPECT_EQ(doc->SceneFollower().Scene().State().SelectedFace(), IndexOn(0, sand));
 
     // The same tile again changes nothing.
-    doc->ClearModified();
-    doc->DropTileOnSurface(WallLayer(0, sand->GetName()), Tile("Sand"), nullptr);
-    EXPECT_FALSE(doc->Modified());
+    doc->Edits().ClearModified();
+    doc->Edits().DropTileOnSurface(WallLayer(0, sand->GetName()), Tile("Sand"), nullptr);
+    EXPECT_FALSE(doc->Edits().Modified());
     EXPECT_EQ(Inserts()->Count(), 1);
     EXPECT_TRUE(OnMesh(0, sand));
 
     // The zone's own tile takes it out.
-    doc->DropTileOnSurface(WallLayer(0, sand->GetName()), Tile("White"), nullptr);
-    EXPECT_TRUE(doc->Modified());
+    doc->Edits().DropTileOnSurface(WallLayer(0, sand->GetName()), Tile("White"), nullptr);
+    EXPECT_TRUE(doc->Edits().Modified());
     EXPECT_EQ(Inserts()->Count(), 0);
 }
 
 TEST_F(TileEdits, ASingleTileThatFindsNoCellOrNoTiledZoneMarksNothing)
 {
     TiledRoom();
-    EXPECT_FALSE(doc->InsertTileIntoCell(WallLayer(0, "SCIANA_PLYTKI"), 1000, 0, Tile("Decor")))
+    EXPECT_FALSE(doc->Edits().InsertTileIntoCell(WallLayer(0, "SCIANA_PLYTKI"), 1000, 0, Tile("Decor")))
         << "a cell outside the grid";
-    EXPECT_FALSE(doc->InsertTileIntoCell(WallLayer(1, "SCIANA_PLYTKI"), 0, 0, Tile("Decor")))
+    EXPECT_FALSE(doc->Edits().InsertTileIntoCell(WallLayer(1, "SCIANA_PLYTKI"), 0, 0, Tile("Decor")))
         << "a zone without tiles";
-    EXPECT_FALSE(doc->InsertTileIntoCell(FloorZone(0), 0, 0, Tile("Decor")))
+    EXPECT_FALSE(doc->Edits().InsertTileIntoCell(FloorZone(0), 0, 0, Tile("Decor")))
         << "the floor has no grid of single tiles";
-    EXPECT_FALSE(doc->InsertTileAtPoint(WallLayer(0, "SCIANA_PLYTKI"), 32, 32, Tile("White")))
+    EXPECT_FALSE(doc->Edits().InsertTileAtPoint(WallLayer(0, "SCIANA_PLYTKI"), 32, 32, Tile("White")))
         << "the zone's own tile";
     EXPECT_EQ(Inserts()->Count(), 0);
-    EXPECT_FALSE(doc->Modified());
+    EXPECT_FALSE(doc->Edits().Modified());
 }
 
 TEST_F(TileEdits, TheLayoutsBandHeightsKeepTheTilesOnTheBands)
@@ -179,7 +179,7 @@ TEST_F(TileEdits, TheLayoutsBandHeightsKeepTheTilesOnTheBands)
     Lay(0, "SCIANA_DECOR", Tile("Decor"));
     TTileObject3DLayer* decor = Insert(0, "SCIANA_PLYTKI", 0, 1, Tile("Decor"));
     ASSERT_NE(decor, nullptr);
-    doc->ClearModified();
+    doc->Edits().ClearModified();
 
     TWallTileLayout layout;
     layout.bottomHeight = 900;
@@ -193,11 +193,11 @@ TEST_F(TileEdits, TheLayoutsBandHeightsKeepTheTilesOnTheBands)
     layout.bandNames[0] = "SCIANA_PLYTKI";
     layout.bandNames[1] = "SCIANA_DECOR";
     layout.bandNames[2] = "SCIANA_KOLOR";
-    ASSERT_TRUE(doc->ApplyWallTileLayout(Wall(0), layout));
-    EXPECT_TRUE(doc->Modified());
+    ASSERT_TRUE(doc->Edits().ApplyWallTileLayout(Wall(0), layout));
+    EXPECT_TRUE(doc->Edits().Modified());
 
     int bottom = 0, middle = 0, top = 0, height = 0, a0 = 0, a1 = 0, a2 = 0;
-    doc->GetWallBands(Wall(0), &bottom, &middle, &top, &height, &a0, &a1, &a2);
+    doc->Services().GetWallBands(Wall(0), &bottom, &middle, &top, &height, &a0, &a1, &a2);
     EXPECT_EQ(bottom, 900);
     EXPECT_EQ(middle, 150);
     ASSERT_NE(Zone(0, "SCIANA_PLYTKI"), nullptr);
@@ -228,21 +228,21 @@ TEST_F(TileEdits, TheLayoutOnAllWallsAndOnAFloorZone)
     layout.bandNames[1] = "SCIANA_DECOR";
     layout.bandNames[2] = "SCIANA_KOLOR";
     layout.allWalls = true;
-    ASSERT_TRUE(doc->ApplyWallTileLayout(Wall(0), layout));
+    ASSERT_TRUE(doc->Edits().ApplyWallTileLayout(Wall(0), layout));
     for (int w = 0; w < 4; ++w) {
         int bottom = 0, middle = 0, top = 0, height = 0, a0 = 0, a1 = 0, a2 = 0;
-        doc->GetWallBands(Wall(w), &bottom, &middle, &top, &height, &a0, &a1, &a2);
+        doc->Services().GetWallBands(Wall(w), &bottom, &middle, &top, &height, &a0, &a1, &a2);
         EXPECT_EQ(bottom, 1000) << w;
     }
 
     LayOnFloor(0, Tile("Sand"));
-    doc->ClearModified();
-    ASSERT_TRUE(doc->ApplyZoneTileLayout(FloorZone(0), Tile("Sand"), 0, 45.0f, 4, 0x202020));
-    EXPECT_TRUE(doc->Modified());
-    EXPECT_FLOAT_EQ(doc->GetWalls()->GetFloorTileAngle(0), 45.0f);
-    ASSERT_NE(doc->GetFloorLayerTile(0), nullptr);
-    ASSERT_NE(doc->GetFloorLayerTile(0)->TextureParameters, nullptr);
-    EXPECT_EQ(doc->GetFloorLayerTile(0)->TextureParameters->GroutWidth, 4);
+    doc->Edits().ClearModified();
+    ASSERT_TRUE(doc->Edits().ApplyZoneTileLayout(FloorZone(0), Tile("Sand"), 0, 45.0f, 4, 0x202020));
+    EXPECT_TRUE(doc->Edits().Modified());
+    EXPECT_FLOAT_EQ(doc->Edits().GetWalls()->GetFloorTileAngle(0), 45.0f);
+    ASSERT_NE(doc->Services().GetFloorLayerTile(0), nullptr);
+    ASSERT_NE(doc->Services().GetFloorLayerTile(0)->TextureParameters, nullptr);
+    EXPECT_EQ(doc->Services().GetFloorLayerTile(0)->TextureParameters->GroutWidth, 4);
 }
 
 TEST_F(TileEdits, ALayoutForAWallOrZoneTheRoomNoLongerHasChangesNothing)
@@ -251,15 +251,15 @@ TEST_F(TileEdits, ALayoutForAWallOrZoneTheRoomNoLongerHasChangesNothing)
     TWallSegment gone;
     TWallTileLayout layout;
     layout.bottomHeight = 500;
-    EXPECT_FALSE(doc->ApplyWallTileLayout(&gone, layout));
-    EXPECT_FALSE(doc->ApplyWallTileLayout(nullptr, layout));
-    EXPECT_FALSE(doc->ApplyZoneTileLayout(WallLayer(0, "SCIANA_PLYTKI"), Tile("Sand"), 0, 0.0f, 2, 0xFFFFFF))
+    EXPECT_FALSE(doc->Edits().ApplyWallTileLayout(&gone, layout));
+    EXPECT_FALSE(doc->Edits().ApplyWallTileLayout(nullptr, layout));
+    EXPECT_FALSE(doc->Edits().ApplyZoneTileLayout(WallLayer(0, "SCIANA_PLYTKI"), Tile("Sand"), 0, 0.0f, 2, 0xFFFFFF))
         << "neither the floor nor an element";
-    EXPECT_FALSE(doc->ApplyZoneTileLayout(TSurfaceRef::OnFloor("PODLOGA_NO_SUCH_ZONE"), Tile("Sand"), 0, 0.0f, 2,
+    EXPECT_FALSE(doc->Edits().ApplyZoneTileLayout(TSurfaceRef::OnFloor("PODLOGA_NO_SUCH_ZONE"), Tile("Sand"), 0, 0.0f, 2,
                                           0xFFFFFF))
         << "no such floor zone";
-    EXPECT_FALSE(doc->Modified());
+    EXPECT_FALSE(doc->Edits().Modified());
     int bottom = 0, middle = 0, top = 0, height = 0, a0 = 0, a1 = 0, a2 = 0;
-    doc->GetWallBands(Wall(0), &bottom, &middle, &top, &height, &a0, &a1, &a2);
+    doc->Services().GetWallBands(Wall(0), &bottom, &middle, &top, &height, &a0, &a1, &a2);
     EXPECT_EQ(bottom, 1200);
 }

@@ -83,7 +83,7 @@ protected:
     TTileObject3DLayerManager* Bindings() const { return TObjectsManagerTestAccess::Project(*doc).LayerTiles(); }
     TTileLayer3DList* Inserts() const { return TObjectsManagerTestAccess::Project(*doc).TileInserts(); }
 
-    TWallSegment* Wall(int i) const { return doc->Model().Walls()->Segments[static_cast<std::size_t>(i)]; }
+    TWallSegment* Wall(int i) const { return doc->Edits().Model().Walls()->Segments[static_cast<std::size_t>(i)]; }
     TObject3D* Mesh(int i) const { return Wall(i)->Object3D; }
     int ZoneIndex(int wall, const std::string& key) const { return Mesh(wall)->FindLayerByName(key); }
     TObject3DLayer* Zone(int wall, const std::string& key) const
@@ -96,7 +96,7 @@ protected:
     TSurfaceRef WallLayer(int wall, const std::string& name) const { return TSurfaceRef::OnWall(Wall(wall), name); }
     TSurfaceRef FloorZone(int layer) const
     {
-        return TSurfaceRef::OnFloor(doc->Scene().Floor()->Layer(layer)->GetName());
+        return TSurfaceRef::OnFloor(doc->SceneFollower().Scene().Floor()->Layer(layer)->GetName());
     }
 
     // What a tile dropped on a wall zone does (whole-zone mode).
@@ -108,7 +108,7 @@ protected:
     }
     void LayOnFloor(int layer, TTile* tile, float angle = 0.0f)
     {
-        doc->ApplyTileToObjectLayer(doc->Scene().Floor(), tile, angle, layer, false, nullptr, nullptr);
+        doc->ApplyTileToObjectLayer(doc->SceneFollower().Scene().Floor(), tile, angle, layer, false, nullptr, nullptr);
     }
 
     // What a single tile dropped into a grid cell does: the insert of the
@@ -122,7 +122,7 @@ protected:
         if (!zone || !grid)
             return nullptr;
         TTileAndTextureParameters* record = nullptr;
-        TTileTexture* texture = doc->GetLayerTileTexture(mesh, zone, &record, true, tile);
+        TTileTexture* texture = doc->Services().GetLayerTileTexture(mesh, zone, &record, true, tile);
         if (!texture)
             return nullptr;
         int width = tile->width, height = tile->height;
@@ -163,7 +163,7 @@ protected:
             for (int i = 0; i < 4; ++i)
                 w->AddSegment(c[i], c[(i + 1) % 4], 0, 150.0, 2600.0, 0);
         }
-        doc->FitViewToWalls();
+        doc->SceneFollower().FitViewToWalls();
     }
 
     // A texture picture on disk and a catalogue texture record of it (kept
@@ -211,7 +211,7 @@ protected:
     int LastWallPickingBase() const
     {
         int m = -1;
-        for (TWallSegment* w : doc->Model().Walls()->Segments)
+        for (TWallSegment* w : doc->Edits().Model().Walls()->Segments)
             if (w->Object3D)
                 m = std::max(m, w->Object3D->PickingBase);
         return m;

@@ -39,7 +39,7 @@ protected:
     void TiledRoom()
     {
         BuildRoom();
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         Lay(0, "SCIANA_PLYTKI", Tile("White"));
     }
 };
@@ -53,7 +53,7 @@ TEST_F(TileInserts, AnInsertHangsOnEveryRebuiltMeshCentredInItsCell)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const int before = Mesh(0)->PickingBase;
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         ASSERT_NE(Mesh(0)->PickingBase, before) << "a new mesh";
         EXPECT_TRUE(OnMesh(0, insert));
         ASSERT_EQ(Inserts()->Count(), 1);
@@ -74,7 +74,7 @@ TEST_F(TileInserts, ABandThatShrinksLosesTheInsertsOfItsLostRowsOnly)
     ASSERT_TRUE(low && high);
     ASSERT_EQ(Inserts()->Count(), 2);
 
-    doc->SetBandsOnAllWalls(300, 100, 0.0f, 0.0f, 0.0f);  // two rows of cells remain
+    doc->Edits().SetBandsOnAllWalls(300, 100, 0.0f, 0.0f, 0.0f);  // two rows of cells remain
 
     ASSERT_EQ(Inserts()->Count(), 1);
     EXPECT_EQ(Inserts()->LayerAt(0), low);
@@ -106,7 +106,7 @@ TEST_F(TileInserts, RelayWithoutRefittingHangsTheInsertsAsTheyAre)
 TEST_F(TileInserts, ListedInsertsAreMadeAgainTurnedForABandLaidAt90Degrees)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     const float bands[3] = {90.0f, 0.0f, 0.0f};
     Lay(0, "SCIANA_PLYTKI", Tile("White"), bands);
 
@@ -166,15 +166,15 @@ TEST_F(TileInserts, OnlyAnInsertLayerCanBeDeletedFromAWall)
                    {"no wall", TSurfaceRef::OnWall(nullptr, name)},
                    {"the floor", TSurfaceRef::OnFloor(name)}};
     for (const Case& c : refused) {
-        doc->DeleteWallTileLayer(c.layer);
+        doc->Edits().DeleteWallTileLayer(c.layer);
         EXPECT_EQ(Mesh(0)->LayerCount(), layers) << c.what;
         EXPECT_EQ(Inserts()->Count(), 1) << c.what;
     }
 
-    doc->DeleteWallTileLayer(TSurfaceRef::OnWall(Wall(0), name));
+    doc->Edits().DeleteWallTileLayer(TSurfaceRef::OnWall(Wall(0), name));
     EXPECT_EQ(Mesh(0)->LayerCount(), layers - 1);
     EXPECT_EQ(Inserts()->Count(), 0);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     EXPECT_EQ(Mesh(0)->LayerCount(), layers - 1) << "and it does not come back";
 }
 
@@ -185,19 +185,19 @@ TEST_F(TileInserts, ARoomReadBackGetsItsTilesAndInsertsFromTheList)
     ASSERT_NE(Insert(0, "SCIANA_PLYTKI", 3, 4, Tile("Decor")), nullptr);
     TObjectsManagerTestAccess::BuildWallTilesList(*doc, -1, true);
     std::vector<TLoadedTileTextureListItem> listed;
-    for (const auto& item : doc->Model().UsedTiles()->Items())
+    for (const auto& item : doc->Edits().Model().UsedTiles()->Items())
         listed.push_back(*item);
 
     // What the project reader does: a new room of the same walls, the list
     // filled from the file, one rebuild.
-    doc->ClearProject();
+    doc->Edits().ClearProject();
     EXPECT_EQ(Inserts()->Count(), 0) << "the old room's inserts went with it";
     EXPECT_EQ(Bindings()->BindingCount(), 0);
     BuildRoom();
     TObjectsManagerTestAccess::Project(*doc).SetUsedTiles(std::make_unique<TLoadedTileTextureListManager>());
     for (const TLoadedTileTextureListItem& item : listed)
         *TObjectsManagerTestAccess::Project(*doc).UsedTiles()->Append() = item;
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
 
     EXPECT_EQ(Bindings()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI")->Tile, Tile("White"));
     EXPECT_EQ(Bindings()->GetLayerTileAndTexture(Wall(2), "SCIANA_DECOR")->Tile, Tile("Blue"));
@@ -207,7 +207,7 @@ TEST_F(TileInserts, ARoomReadBackGetsItsTilesAndInsertsFromTheList)
     EXPECT_EQ(Inserts()->IdData(0)->Column, 4);
     EXPECT_TRUE(OnMesh(0, Inserts()->LayerAt(0)));
     EXPECT_EQ(Zone(0, "SCIANA_PLYTKI")->Params.TextureId, Wall(0)->TextureSlots[0]->Texture->GLTextureId);
-    EXPECT_EQ(doc->Model().UsedTiles()->Count(), 0) << "the rebuild empties the list";
+    EXPECT_EQ(doc->Edits().Model().UsedTiles()->Count(), 0) << "the rebuild empties the list";
 }
 
 // A door from the catalogue carried over a wall opens it and sets the
@@ -219,7 +219,7 @@ TEST_F(TileInserts, AWallADraggedDoorLeftIsMadeAsItWasWithItsDecorativeTiles)
     TiledRoom();
     TTileObject3DLayer* insert = Insert(0, "SCIANA_PLYTKI", 1, 5, Tile("Decor"));
     ASSERT_NE(insert, nullptr);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     const std::string before = doctest::MeshText(Mesh(0));
     doctest::TestElement* door =
         Catalogue("door", doctest::SlabModel("DRZWI", {"RAMA", "SKRZYDLO"}, 900, 150, 2000), 3);
@@ -227,30 +227,30 @@ TEST_F(TileInserts, AWallADraggedDoorLeftIsMadeAsItWasWithItsDecorativeTiles)
     const struct {
         const char* end;
         double along;  // where the door is carried, mm along wall 0
-        void (TObjectsManager::*step)();
+        void (TCommandServices::*step)();
     } ends[] = {
-        {"the pointer left the view", 1100.0, &TObjectsManager::TakeDraggedElementOutOfWalls},
-        {"the drag ended", 1100.0, &TObjectsManager::DeleteTemporaryElement},
-        {"the drag ended away from the decorative tile", 3000.0, &TObjectsManager::DeleteTemporaryElement},
+        {"the pointer left the view", 1100.0, &TCommandServices::TakeDraggedElementOutOfWalls},
+        {"the drag ended", 1100.0, &TCommandServices::DeleteTemporaryElement},
+        {"the drag ended away from the decorative tile", 3000.0, &TCommandServices::DeleteTemporaryElement},
     };
     for (const auto& e : ends) {
         SCOPED_TRACE(e.end);
         // What a drag over the wall does with the element of the drag.
-        doc->CreateTemporaryElement(door);
-        TElementEx* dragged = doc->DraggedElement();
+        doc->Services().CreateTemporaryElement(door);
+        TElementEx* dragged = doc->Services().DraggedElement();
         TPlacementTestAccess::MoveElementTo(*doc, dragged, static_cast<int>(PlanX(e.along)),
                                             static_cast<int>(PlanY(-75.0)));
         doc->AssignElementToWalls(dragged);
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         ASSERT_EQ(Wall(0)->Openings->Count(), 1);
         ASSERT_NE(doctest::MeshText(Mesh(0)), before) << "the wall opened";
         ASSERT_EQ(OnMesh(0, insert), e.along > 2000.0) << "a decorative tile under the door is set aside";
 
-        (doc.get()->*e.step)();
+        (doc->Services().*e.step)();
         EXPECT_EQ(Wall(0)->Openings->Count(), 0);
         EXPECT_TRUE(OnMesh(0, insert));
         EXPECT_EQ(doctest::MeshText(Mesh(0)), before);
-        doc->DeleteTemporaryElement();
+        doc->Services().DeleteTemporaryElement();
         EXPECT_EQ(doctest::MeshText(Mesh(0)), before);
         EXPECT_EQ(Inserts()->Count(), 1);
     }

@@ -16,7 +16,7 @@ class TileLaying : public TilesGL {};
 TEST_F(TileLaying, AWallZoneTakesTheTileItsSlotAndItsBandAngleAndKeepsThemThroughRebuilds)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     TTile* blue = Tile("Blue");
     const float bands[3] = {90.0f, 0.0f, 0.0f};
     Lay(0, "SCIANA_PLYTKI", blue, bands);
@@ -49,7 +49,7 @@ TEST_F(TileLaying, AWallZoneTakesTheTileItsSlotAndItsBandAngleAndKeepsThemThroug
     EXPECT_EQ(grid->GetTileHeight(), 300.0f);
 
     const int before = Mesh(0)->PickingBase;
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     EXPECT_NE(Mesh(0)->PickingBase, before) << "a new mesh";
     EXPECT_EQ(Zone(0, "SCIANA_PLYTKI")->Params.TextureId, glId);
 }
@@ -57,7 +57,7 @@ TEST_F(TileLaying, AWallZoneTakesTheTileItsSlotAndItsBandAngleAndKeepsThemThroug
 TEST_F(TileLaying, ATileDroppedOnATiledZoneTakesOverTheGroutItShows)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     const int index = ZoneIndex(0, "SCIANA_DECOR");
     TTileTextureParameters key;
     TTileTexture* groutedBlue = Tile("Blue")->GetTexture(Textures(), key, 5, 0x0000FF);
@@ -76,27 +76,27 @@ TEST_F(TileLaying, ATileDroppedOnATiledZoneTakesOverTheGroutItShows)
 TEST_F(TileLaying, AFloorLayerTakesTheTileTheFloorGridAndTheAngle)
 {
     BuildRoom();
-    doc->RebuildScene();
-    EXPECT_EQ(doc->GetFloorTileKind(), 0) << "an untextured floor";
-    EXPECT_EQ(doc->GetFloorLayerTile(0), nullptr);
+    doc->SceneFollower().RebuildScene();
+    EXPECT_EQ(doc->Services().GetFloorTileKind(), 0) << "an untextured floor";
+    EXPECT_EQ(doc->Services().GetFloorLayerTile(0), nullptr);
 
     LayOnFloor(0, Tile("Sand"), 0.0f);
-    TTileAndTextureParameters* bound = doc->GetFloorLayerTile(0);
+    TTileAndTextureParameters* bound = doc->Services().GetFloorLayerTile(0);
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound->Tile, Tile("Sand"));
-    EXPECT_EQ(doc->GetFloorTileKind(), 1);
-    ASSERT_NE(doc->Model().TileGridIfMade(), nullptr);
-    EXPECT_EQ(doc->Model().TileGridIfMade()->GetTileWidth(), 200.0f);
-    EXPECT_EQ(doc->Model().Walls()->GetFloorTileAngle(0), 0.0f);
-    EXPECT_GT(doc->Scene().Floor()->Layer(0)->Params.TextureId, 0);
-    EXPECT_EQ(doc->GetFloorLayerTile(1), nullptr);
-    EXPECT_EQ(doc->GetFloorLayerTile(-1), nullptr);
+    EXPECT_EQ(doc->Services().GetFloorTileKind(), 1);
+    ASSERT_NE(doc->Edits().Model().TileGridIfMade(), nullptr);
+    EXPECT_EQ(doc->Edits().Model().TileGridIfMade()->GetTileWidth(), 200.0f);
+    EXPECT_EQ(doc->Edits().Model().Walls()->GetFloorTileAngle(0), 0.0f);
+    EXPECT_GT(doc->SceneFollower().Scene().Floor()->Layer(0)->Params.TextureId, 0);
+    EXPECT_EQ(doc->Services().GetFloorLayerTile(1), nullptr);
+    EXPECT_EQ(doc->Services().GetFloorLayerTile(-1), nullptr);
 }
 
 TEST_F(TileLaying, AnIndexOutsideTheMeshRecordsNothingAndNoObjectOrTextureDoesNothing)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     const int basesBefore = LastWallPickingBase();
     doc->ApplyTileToObjectLayer(nullptr, Tile("Blue"), 0.0f, 0, false, nullptr, nullptr);
     EXPECT_EQ(LastWallPickingBase(), basesBefore) << "nothing redrawn without an object";
@@ -109,7 +109,7 @@ TEST_F(TileLaying, AnIndexOutsideTheMeshRecordsNothingAndNoObjectOrTextureDoesNo
 TEST_F(TileLaying, TilePropertiesForAllWallsChangeBandsAnglesAndGroutWithOneRebuild)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     Lay(0, "SCIANA_PLYTKI", Tile("White"));
     Lay(1, "SCIANA_DECOR", Tile("Blue"));
     Lay(2, "SCIANA_KOLOR", Tile("Sand"));
@@ -117,7 +117,7 @@ TEST_F(TileLaying, TilePropertiesForAllWallsChangeBandsAnglesAndGroutWithOneRebu
     ASSERT_NE(insert, nullptr);
 
     const int before = LastWallPickingBase();
-    doc->ApplyTilePropertiesToAllWalls(1000, 200, 0.0f, 90.0f, 0.0f, 2.7f, 3.0f, 0.0f, 0x0000FF, 0x00FF00,
+    doc->Edits().ApplyTilePropertiesToAllWalls(1000, 200, 0.0f, 90.0f, 0.0f, 2.7f, 3.0f, 0.0f, 0x0000FF, 0x00FF00,
                                        0x123456);
     // One rebuild gives each of the four walls one new mesh.
     EXPECT_EQ(LastWallPickingBase() - before, 4 * 250);
@@ -154,23 +154,23 @@ TEST_F(TileLaying, TilePropertiesForAllWallsChangeBandsAnglesAndGroutWithOneRebu
 
 TEST_F(TileLaying, TheLastFloorLayerDecidesTheFloorKind)
 {
-    EXPECT_EQ(doc->GetFloorTileKind(), 2) << "no floor yet";
+    EXPECT_EQ(doc->Services().GetFloorTileKind(), 2) << "no floor yet";
     Rooms(2);
-    doc->RebuildScene();
-    ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 2);
+    doc->SceneFollower().RebuildScene();
+    ASSERT_EQ(doc->SceneFollower().Scene().Floor()->LayerCount(), 2);
     LayOnFloor(0, Tile("Sand"));
-    EXPECT_EQ(doc->GetFloorTileKind(), 0) << "the second floor, untextured, decides";
+    EXPECT_EQ(doc->Services().GetFloorTileKind(), 0) << "the second floor, untextured, decides";
 
     struct Case {
         const char* file;
         int kind;
     } cases[] = {{"stoneM.jpg", 1}, {"parquetm.png", 1}, {"stoneP.jpg", 0}, {"stone.jpg", 0}};
     for (const Case& c : cases) {
-        Show(doc->Scene().Floor(), 1, TextureFile(c.file, qRgb(100, 100, 100)));
-        EXPECT_EQ(doc->GetFloorTileKind(), c.kind) << c.file;
+        Show(doc->SceneFollower().Scene().Floor(), 1, TextureFile(c.file, qRgb(100, 100, 100)));
+        EXPECT_EQ(doc->Services().GetFloorTileKind(), c.kind) << c.file;
     }
     LayOnFloor(1, Tile("White"));
-    EXPECT_EQ(doc->GetFloorTileKind(), 1);
+    EXPECT_EQ(doc->Services().GetFloorTileKind(), 1);
 }
 
 // A tile laid makes again only what it was laid on: the wall's own mesh (so
@@ -180,7 +180,7 @@ TEST_F(TileLaying, TheLastFloorLayerDecidesTheFloorKind)
 TEST_F(TileLaying, ATileLaidMakesAgainOnlyTheWallItWasLaidOn)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     // A mesh made again gets a picking base of its own (its address may be
     // the old one's).
     std::vector<int> before;
@@ -203,7 +203,7 @@ TEST_F(TileLaying, ATileLaidMakesAgainOnlyTheWallItWasLaidOn)
     // What a whole rebuild would have shown.
     const QImage floorLaid = View()->RenderToImage(false);
     View()->InvalidateAllObjects();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     EXPECT_EQ(View()->RenderToImage(false), floorLaid);
     EXPECT_NE(laid, floorLaid) << "the floor's tiles show";
 }
@@ -240,7 +240,7 @@ TEST_F(TileLaying, AFloorTileOrPaintMakesTheElementsItMarksAgainAtOnce)
              TTeksturaElementu* stone = TextureFile("stone.jpg", qRgb(120, 120, 120));
              stone->Name = "Stone";
              TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(stone, 0, "STONE");
-             ASSERT_TRUE(doc->PaintLayer(TSurfaceRef::OnFloor(doc->Scene().Floor()->Layer(0)->GetName()), *stone));
+             ASSERT_TRUE(doc->Edits().PaintLayer(TSurfaceRef::OnFloor(doc->SceneFollower().Scene().Floor()->Layer(0)->GetName()), *stone));
          },
          "stone"},
     };
@@ -252,11 +252,11 @@ TEST_F(TileLaying, AFloorTileOrPaintMakesTheElementsItMarksAgainAtOnce)
         TElementEx* chair = Place(Catalogue("chair", doctest::SlabModel("KRZESLO", {"SIEDZISKO", "PODLOGA0"}, 400,
                                                                         400, 900)),
                                   2000, 1500);
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         c.change();
         EXPECT_EQ(chair->RebuildNeeded, 0);
         EXPECT_EQ(window->RebuildNeeded, 0);
-        const TObject3DLayer* zone = doc->Scene().Floor()->Layer(0);
+        const TObject3DLayer* zone = doc->SceneFollower().Scene().Floor()->Layer(0);
         const TObject3DLayer* seat = chair->Object3D->Layer(chair->Object3D->FindLayerByName("PODLOGA0"));
         EXPECT_GT(zone->Params.TextureId, 0);
         EXPECT_EQ(seat->Params.TextureId, zone->Params.TextureId) << "the chair's layer shows the zone's finish";
@@ -267,7 +267,7 @@ TEST_F(TileLaying, AFloorTileOrPaintMakesTheElementsItMarksAgainAtOnce)
         EXPECT_EQ(look->Texture, c.kept) << "the chair keeps it";
         const std::vector<Look> made = looks({chair, window});
         View()->InvalidateAllObjects();
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         EXPECT_EQ(made, looks({chair, window})) << "what a whole rebuild makes";
     }
 }

@@ -13,7 +13,7 @@ protected:
     std::vector<const TLoadedTileTextureListItem*> OfKind(int kind) const
     {
         std::vector<const TLoadedTileTextureListItem*> out;
-        for (const auto& item : doc->Model().UsedTiles()->Items())
+        for (const auto& item : doc->Edits().Model().UsedTiles()->Items())
             if (item->kind == kind)
                 out.push_back(item.get());
         return out;
@@ -23,7 +23,7 @@ protected:
 TEST_F(UsedTilesGL, TheWallListCountsWallsAsTheyWillBeAndTakesTilesInsertsAndTextures)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     Lay(0, "SCIANA_PLYTKI", Tile("White"));
     ASSERT_NE(Insert(0, "SCIANA_PLYTKI", 2, 3, Tile("Decor")), nullptr);
     Lay(2, "SCIANA_DECOR", Tile("Blue"));
@@ -65,15 +65,15 @@ TEST_F(UsedTilesGL, TheWallListCountsWallsAsTheyWillBeAndTakesTilesInsertsAndTex
     TObjectsManagerTestAccess::BuildWallTilesList(*doc, -1, false);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Mesh(i), nullptr);
-    const std::size_t all = doc->Model().UsedTiles()->Items().size();
+    const std::size_t all = doc->Edits().Model().UsedTiles()->Items().size();
     TObjectsManagerTestAccess::BuildWallTilesList(*doc, -1, false);
-    EXPECT_EQ(doc->Model().UsedTiles()->Items().size(), all);
+    EXPECT_EQ(doc->Edits().Model().UsedTiles()->Items().size(), all);
 }
 
 TEST_F(UsedTilesGL, AListedTileThatTheCatalogueLacksLaysNothing)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     TObjectsManagerTestAccess::Project(*doc).SetUsedTiles(std::make_unique<TLoadedTileTextureListManager>());
     TLoadedTileTextureListItem* item = TObjectsManagerTestAccess::Project(*doc).UsedTiles()->Append();
     item->kind = 2;
@@ -96,12 +96,12 @@ TEST_F(UsedTilesGL, AListedTileThatTheCatalogueLacksLaysNothing)
 TEST_F(UsedTilesGL, FloorsThatChangeTheirNumbersKeepTheirTilesAndTextures)
 {
     Rooms(3);
-    doc->RebuildScene();
-    ASSERT_EQ(doc->Model().Walls()->GetFloorPolygonCount(), 3);
-    ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 3);
+    doc->SceneFollower().RebuildScene();
+    ASSERT_EQ(doc->Edits().Model().Walls()->GetFloorPolygonCount(), 3);
+    ASSERT_EQ(doc->SceneFollower().Scene().Floor()->LayerCount(), 3);
     // Which floor polygon is which room: the x of its first point.
     auto roomOf = [&](int polygon) {
-        return static_cast<int>(doc->Model().Walls()->FloorPolygons[static_cast<std::size_t>(polygon)][0].x + 1000.0) / 5000;
+        return static_cast<int>(doc->Edits().Model().Walls()->FloorPolygons[static_cast<std::size_t>(polygon)][0].x + 1000.0) / 5000;
     };
     int second = -1, third = -1;
     for (int i = 0; i < 3; ++i) {
@@ -115,13 +115,13 @@ TEST_F(UsedTilesGL, FloorsThatChangeTheirNumbersKeepTheirTilesAndTextures)
     LayOnFloor(second, Tile("Sand"));
     TTeksturaElementu* stone = TextureFile("stone.jpg", qRgb(120, 120, 120));
     TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(stone, 0, "STONE");  // found by its file, not by a layer name
-    Show(doc->Scene().Floor(), third, stone);
-    const int stoneId = doc->Scene().Floor()->Layer(third)->Params.TextureId;
+    Show(doc->SceneFollower().Scene().Floor(), third, stone);
+    const int stoneId = doc->SceneFollower().Scene().Floor()->Layer(third)->Params.TextureId;
 
     // The first room loses a wall: its floor goes, the others are numbered anew.
-    doc->DeleteWall(doc->Model().Walls()->Segments[0]);
-    doc->RebuildScene();
-    ASSERT_EQ(doc->Model().Walls()->GetFloorPolygonCount(), 2);
+    doc->Edits().DeleteWall(doc->Edits().Model().Walls()->Segments[0]);
+    doc->SceneFollower().RebuildScene();
+    ASSERT_EQ(doc->Edits().Model().Walls()->GetFloorPolygonCount(), 2);
     int tiled = -1, textured = -1;
     for (int i = 0; i < 2; ++i) {
         if (roomOf(i) == 1)
@@ -133,11 +133,11 @@ TEST_F(UsedTilesGL, FloorsThatChangeTheirNumbersKeepTheirTilesAndTextures)
     ASSERT_GE(textured, 0);
     ASSERT_TRUE(tiled != second || textured != third) << "the numbers changed";
 
-    TTileAndTextureParameters* bound = doc->GetFloorLayerTile(tiled);
+    TTileAndTextureParameters* bound = doc->Services().GetFloorLayerTile(tiled);
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound->Tile, Tile("Sand"));
-    EXPECT_EQ(doc->Scene().Floor()->Layer(textured)->Params.TextureId, stoneId);
-    EXPECT_EQ(doc->GetFloorLayerTile(textured), nullptr);
+    EXPECT_EQ(doc->SceneFollower().Scene().Floor()->Layer(textured)->Params.TextureId, stoneId);
+    EXPECT_EQ(doc->Services().GetFloorLayerTile(textured), nullptr);
     // The floor's old layers took their tiles along: a new layer where one
     // of them was finds none.
     EXPECT_EQ(Bindings()->BindingCount(), 1);

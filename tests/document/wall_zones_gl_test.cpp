@@ -74,7 +74,7 @@ TEST_F(WallZones, SlotsFromAProjectsKeyListInKeyOrder)
     TWallSegment* s = w->Segments[0];
     // Ids for two zones; the second has no record.
     s->LoadedTextures = std::make_unique<TLoadedTextureList>(TLoadedTextureList{{"SCIANA_KOLOR", 99}, {"SCIANA_PLYTKI", 11}});
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
 
     ASSERT_EQ(s->TextureSlots.size(), 18u);
     ASSERT_NE(s->TextureSlots[0], nullptr);
@@ -102,7 +102,7 @@ TEST_F(WallZones, TheTopIsPlainGreyUnlessADoubleSidedWallHasItsOwnTexture)
     w->Segments[2]->SplitFlag = 1;
     for (TWallSegment* s : {w->Segments[0], w->Segments[2]})
         s->LoadedTextures = std::make_unique<TLoadedTextureList>(TLoadedTextureList{{"SCIANA_GORA", 21}});
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
 
     const TObject3DLayer* single = LayerNamed(w->Segments[0]->Object3D, "SCIANA_GORA");
     ASSERT_NE(single, nullptr);
@@ -130,7 +130,7 @@ TEST_F(WallZones, ARecordNothingConfirmsShowsPlainLightGrey)
     // A slot that is filled but neither read from a project nor listed.
     s->TextureSlots.assign(18, nullptr);
     s->TextureSlots[0] = w->WallTextures->GetAt(0);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     const TObject3DLayer* lower = LayerNamed(s->Object3D, "SCIANA_PLYTKI");
     EXPECT_TRUE(HasColour(lower, 0xEEEEEE));
     EXPECT_EQ(lower->GetTextureFileName(), "");
@@ -140,7 +140,7 @@ TEST_F(WallZones, ARecordNothingConfirmsShowsPlainLightGrey)
 TEST_F(WallZones, AZoneTextureStaysThroughAWallEdit)
 {
     BuildRoom(true, false);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     TWalls* w = TObjectsManagerTestAccess::Project(*doc).Walls();
     TTeksturaElementu* blue = Texture(41, "blue.png", 250);
     w->WallTextures->Add(blue, 0, "SCIANA_KOLOR");
@@ -154,7 +154,7 @@ TEST_F(WallZones, AZoneTextureStaysThroughAWallEdit)
         << "only the given wall";
 
     // A wall edit: the lower band of every wall grows, and the scene is rebuilt.
-    doc->SetBandsOnAllWalls(1500, 100, 0, 0, 0);
+    doc->Edits().SetBandsOnAllWalls(1500, 100, 0, 0, 0);
     s = w->Segments[0];
     ASSERT_NE(s->Object3D, nullptr);
     const TObject3DLayer* upper = LayerNamed(s->Object3D, "SCIANA_KOLOR");
@@ -167,7 +167,7 @@ TEST_F(WallZones, AZoneTextureStaysThroughAWallEdit)
 TEST_F(WallZones, DroppedOnEveryWallAndOnALayerThatIsNoZone)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     TWalls* w = TObjectsManagerTestAccess::Project(*doc).Walls();
     TTeksturaElementu* back = Texture(51, "back.png", 400);
     w->WallTextures->Add(back, 0, "_SCIANA_TYL");
@@ -182,7 +182,7 @@ TEST_F(WallZones, DroppedOnEveryWallAndOnALayerThatIsNoZone)
 TEST_F(WallZones, ATextureIdAppliedToTheZoneOfAWallMesh)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     TWalls* w = TObjectsManagerTestAccess::Project(*doc).Walls();
     TTeksturaElementu* decor = Texture(61, "decor.png", 100);
     TTeksturaElementu* other = Texture(62, "other.png", 100);
@@ -208,8 +208,8 @@ TEST_F(WallZones, AFloorTextureWithAPolishNameIsFoundByItsFileName)
     TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(grey, 0, "PODLOGA0");
     TObjectsManagerTestAccess::Project(*doc).SetFloorTextureTable(std::make_unique<TNumberedLines>(
         TNumberedLines{{"PODLOGA0", 30}, {"PODLOGA0", 600}, {"p\xb3ytka_szara", 600}}));
-    doc->RebuildScene();
-    const TObject3DLayer* floor = doc->Scene().Floor()->Layer(0);
+    doc->SceneFollower().RebuildScene();
+    const TObject3DLayer* floor = doc->SceneFollower().Scene().Floor()->Layer(0);
     EXPECT_EQ(floor->GetTextureFileName(), grey->TextureFilePath) << "not the plain grey grid";
     EXPECT_EQ(floor->TextureWidth, 600);
 }
@@ -224,32 +224,32 @@ TEST_F(WallZones, FloorTexturesFromAProjectFileAreUsedOnce)
     TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(large, 0, "PODLOGA0");
     TObjectsManagerTestAccess::Project(*doc).SetFloorTextureTable(std::make_unique<TNumberedLines>(
         TNumberedLines{{"PODLOGA0", 45}, {"PODLOGA0", 600}, {"parquet", 600}}));
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
 
-    const TObject3DLayer* floor = doc->Scene().Floor()->Layer(0);
+    const TObject3DLayer* floor = doc->SceneFollower().Scene().Floor()->Layer(0);
     EXPECT_EQ(floor->GetTextureFileName(), small->TextureFilePath);
     EXPECT_EQ(floor->TextureWidth, 600) << "the record of the saved size";
-    EXPECT_EQ(doc->Model().FloorTextureTable(), nullptr);
+    EXPECT_EQ(doc->Edits().Model().FloorTextureTable(), nullptr);
 
     // A partition wall from wall 0 into the room: still one floor polygon,
     // but an outline with one more corner, tessellated again, with its
     // texture kept.
-    const int triangles = doc->Scene().Floor()->Layer(0)->FaceCount();
-    ASSERT_NE(doc->AddWall(P(2000, 0), P(2000, 1000), true, 100.0, 2600.0, 0, false), nullptr);
-    ASSERT_EQ(doc->Model().Walls()->FloorPolygons[0].size(), 5u) << "the split wall gives the outline a corner";
-    doc->RebuildScene();
-    ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 1);
-    EXPECT_EQ(doc->Scene().Floor()->Layer(0)->FaceCount(), triangles + 1);
+    const int triangles = doc->SceneFollower().Scene().Floor()->Layer(0)->FaceCount();
+    ASSERT_NE(doc->Edits().AddWall(P(2000, 0), P(2000, 1000), true, 100.0, 2600.0, 0, false), nullptr);
+    ASSERT_EQ(doc->Edits().Model().Walls()->FloorPolygons[0].size(), 5u) << "the split wall gives the outline a corner";
+    doc->SceneFollower().RebuildScene();
+    ASSERT_EQ(doc->SceneFollower().Scene().Floor()->LayerCount(), 1);
+    EXPECT_EQ(doc->SceneFollower().Scene().Floor()->Layer(0)->FaceCount(), triangles + 1);
     EXPECT_NEAR(TObjectsManagerTestAccess::FloorArea(*doc), 12.0, 1e-4);
-    EXPECT_EQ(doc->Scene().Floor()->Layer(0)->GetTextureFileName(), small->TextureFilePath);
+    EXPECT_EQ(doc->SceneFollower().Scene().Floor()->Layer(0)->GetTextureFileName(), small->TextureFilePath);
 
     // Without the file's word, the database's floor texture gives only a
     // light grey grid of its size.
-    doc->ClearProject();
+    doc->Edits().ClearProject();
     TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(small, 0, "PODLOGA0");
     BuildRoom();
-    doc->RebuildScene();
-    const TObject3DLayer* plain = doc->Scene().Floor()->Layer(0);
+    doc->SceneFollower().RebuildScene();
+    const TObject3DLayer* plain = doc->SceneFollower().Scene().Floor()->Layer(0);
     EXPECT_EQ(plain->GetTextureFileName(), "");
     EXPECT_TRUE(HasColour(plain, 0xEEEEEE));
     EXPECT_EQ(plain->TextureWidth, 300);

@@ -36,16 +36,16 @@ protected:
     void FurnishedRoom()
     {
         BuildRoom();
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         Lay(0, "SCIANA_PLYTKI", Tile("White"));
         insert = Insert(0, "SCIANA_PLYTKI", 1, 3, Tile("Decor"));
         ASSERT_NE(insert, nullptr);
         paint = TextureFile("paint.jpg", qRgb(90, 140, 90), "M-3", 3);
-        doc->Model().Walls()->WallTextures->Add(paint, 0, "SCIANA_KOLOR");
-        doc->SetWallZoneTexture(Wall(2), "SCIANA_KOLOR", doc->Model().Walls()->WallTextures->GetAt(0), nullptr);
+        doc->Edits().Model().Walls()->WallTextures->Add(paint, 0, "SCIANA_KOLOR");
+        doc->SetWallZoneTexture(Wall(2), "SCIANA_KOLOR", doc->Edits().Model().Walls()->WallTextures->GetAt(0), nullptr);
         float bottom = 900.0f, decor = 150.0f;
-        doc->SetWallBands(Wall(3), &bottom, &decor, 90, 0, 90);
-        doc->RebuildScene();
+        doc->Edits().SetWallBands(Wall(3), &bottom, &decor, 90, 0, 90);
+        doc->SceneFollower().RebuildScene();
         insertX = MinX(insert);
         ASSERT_EQ(ShownFile(Zone(2, "SCIANA_KOLOR")), "paint.jpg");
     }
@@ -74,10 +74,10 @@ protected:
 TEST_F(WallsEdit, AWallAddedBesideTheRoomLeavesTheOtherWallsAsTheyWere)
 {
     FurnishedRoom();
-    doc->SetDefaultBandHeights(1000, 50);
-    TWallSegment* added = doc->AddWall(doctest::P(6000, 0), doctest::P(6000, 2000), false, 150.0, 2600.0, 0, false);
+    doc->Edits().SetDefaultBandHeights(1000, 50);
+    TWallSegment* added = doc->Edits().AddWall(doctest::P(6000, 0), doctest::P(6000, 2000), false, 150.0, 2600.0, 0, false);
     ASSERT_NE(added, nullptr);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
 
     ExpectRoomKept(2, 3);
     EXPECT_EQ(added->LowerBandHeight, 1000.0f) << "new walls take the default bands";
@@ -92,16 +92,16 @@ TEST_F(WallsEdit, AWallThatCutsAnotherLeavesItsTilesOnBothPiecesAndItsInsertsWhe
     FurnishedRoom();
     TTileObject3DLayer* beyond = Insert(0, "SCIANA_PLYTKI", 1, 16, Tile("Decor"));
     ASSERT_NE(beyond, nullptr);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     ASSERT_EQ(Inserts()->Count(), 2);
 
     // A partition from the middle of wall 0 into the room cuts wall 0 in two.
     TWallSegment* added =
-        doc->AddWall(doctest::P(2000, 0), doctest::P(2000, 1500), true, 100.0, 2600.0, 0, false);
+        doc->Edits().AddWall(doctest::P(2000, 0), doctest::P(2000, 1500), true, 100.0, 2600.0, 0, false);
     ASSERT_NE(added, nullptr);
-    doc->RebuildScene();
-    ASSERT_EQ(doc->Model().Walls()->SegmentCount(), 6);
-    TWallSegment* piece = doc->Model().Walls()->Segments[5];
+    doc->SceneFollower().RebuildScene();
+    ASSERT_EQ(doc->Edits().Model().Walls()->SegmentCount(), 6);
+    TWallSegment* piece = doc->Edits().Model().Walls()->Segments[5];
     ASSERT_EQ(Wall(0)->EndPoint.x, 2000.0);
 
     EXPECT_EQ(Bindings()->GetLayerTileAndTexture(piece, "SCIANA_PLYTKI")->Tile, Tile("White"))
@@ -120,24 +120,24 @@ TEST_F(WallsEdit, DeletingAWallKeepsTheOthersAndForgetsWhatLayOnIt)
     ASSERT_NE(Insert(1, "SCIANA_DECOR", 0, 1, Tile("Decor")), nullptr);
     ASSERT_EQ(Inserts()->Count(), 2);
 
-    doc->DeleteWall(gone);
-    doc->RebuildScene();
-    ASSERT_EQ(doc->Model().Walls()->SegmentCount(), 3);
+    doc->Edits().DeleteWall(gone);
+    doc->SceneFollower().RebuildScene();
+    ASSERT_EQ(doc->Edits().Model().Walls()->SegmentCount(), 3);
     // Walls 2 and 3 are now 1 and 2, and keep what they had.
     ExpectRoomKept(1, 2);
     EXPECT_EQ(Bindings()->GetLayerTileAndTexture(gone, ""), nullptr);
     EXPECT_EQ(Bindings()->GetLayerTileAndTexture(Wall(1), "SCIANA_DECOR"), nullptr);
 
-    doc->DeleteWall(nullptr);
+    doc->Edits().DeleteWall(nullptr);
     TWallSegment stranger;
-    doc->DeleteWall(&stranger);
-    EXPECT_EQ(doc->Model().Walls()->SegmentCount(), 3);
+    doc->Edits().DeleteWall(&stranger);
+    EXPECT_EQ(doc->Edits().Model().Walls()->SegmentCount(), 3);
 }
 
 TEST_F(WallsEdit, WallEndsAreEqualOnlyWhenExactlyEqual)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     struct Case {
         const char* what;
         Point3 end;
@@ -148,15 +148,15 @@ TEST_F(WallsEdit, WallEndsAreEqualOnlyWhenExactlyEqual)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int before = doc->Model().Walls()->SegmentCount();
+        const int before = doc->Edits().Model().Walls()->SegmentCount();
         TObjectsManagerTestAccess::Project(*doc).SetUsedTiles(nullptr);
-        TWallSegment* w = doc->AddWall(doctest::P(1000, 1000), c.end, false, 100.0, 2600.0, 0, false);
+        TWallSegment* w = doc->Edits().AddWall(doctest::P(1000, 1000), c.end, false, 100.0, 2600.0, 0, false);
         EXPECT_EQ(w != nullptr, c.added);
-        EXPECT_EQ(doc->Model().Walls()->SegmentCount(), before + (c.added ? 1 : 0));
+        EXPECT_EQ(doc->Edits().Model().Walls()->SegmentCount(), before + (c.added ? 1 : 0));
         // Either way the snapshot was taken (the meshes went into it).
-        EXPECT_NE(doc->Model().UsedTiles(), nullptr);
+        EXPECT_NE(doc->Edits().Model().UsedTiles(), nullptr);
         EXPECT_EQ(Mesh(0), nullptr);
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         EXPECT_NE(Mesh(0), nullptr);
     }
 }
@@ -179,19 +179,19 @@ TEST_F(WallsEdit, BandHeightsReadBackWithinTheWall)
         w->LowerBandHeight = c.bottom;
         w->DecorBandHeight = c.decor;
         int bottom = -1, decor = -1, top = -1, height = -1, a0 = -1, a1 = -1, a2 = -1;
-        doc->GetWallBands(w, &bottom, &decor, &top, &height, &a0, &a1, &a2);
+        doc->Services().GetWallBands(w, &bottom, &decor, &top, &height, &a0, &a1, &a2);
         EXPECT_EQ(bottom, c.expectBottom) << c.bottom;
         EXPECT_EQ(decor, c.expectDecor) << c.decor;
         EXPECT_EQ(top, c.expectTop);
         EXPECT_EQ(height, static_cast<int>(c.height));
     }
     int bottom = 7, decor = 7, top = 7, height = 7, angle = 7;
-    doc->GetWallBands(nullptr, &bottom, &decor, &top, &height, &angle, nullptr, nullptr);
+    doc->Services().GetWallBands(nullptr, &bottom, &decor, &top, &height, &angle, nullptr, nullptr);
     EXPECT_EQ(bottom + decor + top + height, 0);
     EXPECT_EQ(angle, 7) << "no angles without a wall";
 
     float negative = -5.0f, decor0 = 0.0f;
-    doc->SetWallBands(w, &negative, &decor0, 0, 45, 90);
+    doc->Edits().SetWallBands(w, &negative, &decor0, 0, 45, 90);
     EXPECT_EQ(w->LowerBandHeight, 1.0f);
     EXPECT_EQ(w->DecorBandHeight, 0.0f);
     EXPECT_EQ(w->BandTileAngles[1], 45.0f);
@@ -200,9 +200,9 @@ TEST_F(WallsEdit, BandHeightsReadBackWithinTheWall)
 TEST_F(WallsEdit, BandsOnAllWallsRebuildEachWallOnceAndAZeroLowerBandIsOneMillimetre)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     const int before = LastWallPickingBase();
-    doc->SetBandsOnAllWalls(0, 300, 90.0f, 0.0f, 45.5f);
+    doc->Edits().SetBandsOnAllWalls(0, 300, 90.0f, 0.0f, 45.5f);
     EXPECT_EQ(LastWallPickingBase() - before, 4 * 250);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(Wall(i)->LowerBandHeight, 1.0f);
@@ -239,17 +239,17 @@ public:
 TEST_F(WallsEdit, TheDesignerModeMakesItsDesignerOnce)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     int made = 0;
     TObjectsManager::SetCupboardsFactory([&made](TObjectsManager&, TMyOpenGL&) {
         ++made;
         return std::unique_ptr<TDocumentCupboardHooks>(std::make_unique<CountingDesigner>());
     });
-    doc->SetViewMode(TSceneMode::CupboardDesigner);
-    doc->SetViewMode(TSceneMode::CupboardDesigner);
+    doc->SceneFollower().SetViewMode(TSceneMode::CupboardDesigner);
+    doc->SceneFollower().SetViewMode(TSceneMode::CupboardDesigner);
     EXPECT_EQ(made, 1);
     EXPECT_EQ(View()->State().SceneMode(), TSceneMode::CupboardDesigner);
-    doc->SetViewMode(TSceneMode::Perspective);
+    doc->SceneFollower().SetViewMode(TSceneMode::Perspective);
     EXPECT_EQ(View()->State().SceneMode(), TSceneMode::Perspective);
     EXPECT_NE(doc->GetCupboards(), nullptr) << "kept for the document's life";
     EXPECT_NE(Mesh(0), nullptr) << "the room's walls are back";
@@ -258,16 +258,16 @@ TEST_F(WallsEdit, TheDesignerModeMakesItsDesignerOnce)
 TEST_F(WallsEdit, WallsAreFoundByTheirMeshAndTheSelection)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     EXPECT_EQ(doc->FindWallByObject3D(Mesh(2)), Wall(2));
-    EXPECT_EQ(doc->FindWallByObject3D(doc->Scene().Floor()), nullptr);
+    EXPECT_EQ(doc->FindWallByObject3D(doc->SceneFollower().Scene().Floor()), nullptr);
     EXPECT_EQ(doc->FindWallByObject3D(nullptr), nullptr);
     View()->State().ClearSelection();
-    EXPECT_EQ(doc->GetSelectedWall(), nullptr);
+    EXPECT_EQ(doc->Services().GetSelectedWall(), nullptr);
     View()->State().Select(Mesh(3));
-    EXPECT_EQ(doc->GetSelectedWall(), Wall(3));
-    View()->State().Select(doc->Scene().Floor());
-    EXPECT_EQ(doc->GetSelectedWall(), nullptr);
+    EXPECT_EQ(doc->Services().GetSelectedWall(), Wall(3));
+    View()->State().Select(doc->SceneFollower().Scene().Floor());
+    EXPECT_EQ(doc->Services().GetSelectedWall(), nullptr);
 }
 
 // Whatever rebuilds a wall's mesh while one of its bands is selected, the
@@ -292,22 +292,22 @@ TEST_F(WallsEdit, TheSelectionFollowsItsBandThroughEveryRebuildOrGoesAndSaysSo)
     };
     const Case cases[] = {
         {"the wall rebuilt alone", [&] { TObjectsManagerTestAccess::RebuildWallObject3D(*doc, Wall(0)); }, true},
-        {"the whole scene rebuilt", [&] { doc->RebuildScene(); }, true},
-        {"bands on every wall", [&] { doc->SetBandsOnAllWalls(1500, 100, 0.0f, 0.0f, 0.0f); }, true},
+        {"the whole scene rebuilt", [&] { doc->SceneFollower().RebuildScene(); }, true},
+        {"bands on every wall", [&] { doc->Edits().SetBandsOnAllWalls(1500, 100, 0.0f, 0.0f, 0.0f); }, true},
         {"tile properties on every wall",
-         [&] { doc->ApplyTilePropertiesToAllWalls(1400, 80, 0, 0, 0, 2, 2, 2, 0, 0, 0); }, true},
+         [&] { doc->Edits().ApplyTilePropertiesToAllWalls(1400, 80, 0, 0, 0, 2, 2, 2, 0, 0, 0); }, true},
         {"a tile laid on the selected band", [&] { Lay(0, "SCIANA_PLYTKI", Tile("Blue")); }, true},
         {"a wall added that cuts it",
          [&] {
-             ASSERT_NE(doc->AddWall(doctest::P(2000, 0), doctest::P(2000, 1500), true, 100.0, 2600.0, 0, false),
+             ASSERT_NE(doc->Edits().AddWall(doctest::P(2000, 0), doctest::P(2000, 1500), true, 100.0, 2600.0, 0, false),
                        nullptr);
-             doc->RebuildScene();
+             doc->SceneFollower().RebuildScene();
          },
          false},
         {"the wall deleted",
          [&] {
-             doc->DeleteWall(Wall(0));
-             doc->RebuildScene();
+             doc->Edits().DeleteWall(Wall(0));
+             doc->SceneFollower().RebuildScene();
          },
          false},
     };
@@ -326,7 +326,7 @@ TEST_F(WallsEdit, TheSelectionFollowsItsBandThroughEveryRebuildOrGoesAndSaysSo)
         ASSERT_GE(state.SelectedFace(), 0);
         EXPECT_EQ(Mesh(0)->Layer(state.SelectedFace())->GetName(), "SCIANA_PLYTKI");
         EXPECT_TRUE(told.calls.empty());
-        EXPECT_EQ(doc->GetSelectedWall(), Wall(0));
+        EXPECT_EQ(doc->Services().GetSelectedWall(), Wall(0));
     }
     state.RemoveObserver(&told);
 }

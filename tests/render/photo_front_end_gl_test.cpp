@@ -226,7 +226,7 @@ TEST_F(PhotoRoomGL, APhotoInStepsEndsWhenTheViewDrawsMeanwhile) {
 TEST_F(PhotoRoomGL, ARoomWithoutLampsIsThePlainPassAtTheUsersBrightness) {
     Furnish("LUSTRO", false);
     LookDown(*View());
-    EXPECT_FALSE(doc->SceneHasLights());
+    EXPECT_FALSE(doc->SceneFollower().SceneHasLights());
     // At 0.2 the ambient pass lights as the plain pass does, and with no
     // lights nothing is added to it.
     viewHost.brightness = 20;
@@ -428,7 +428,7 @@ TEST_F(PhotoRoomGL, LightPointsBeyondWhatTheEngineHoldsAreLeftOut) {
     auto lamp = LampModel();
     lamp->CircleGroups[0].assign(kMaxPhotoLights + 3, CCircle{{150, 150, 0}, 40, {0, 0, 1}});
     Place(Catalogue("lamp", std::move(lamp)), 2000, 1500, 2400.0f);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     LookDown(*View());
     front.shadowMapSize = 16;
     ASSERT_TRUE(View()->RenderLitScene());
@@ -517,7 +517,7 @@ protected:
 // photo, as the 3D view shows it, with and without a lamp.
 TEST_F(PhotoTilesGL, AnInsertedTileShowsItsPicture) {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     const int far = 2;
     Lay(far, "SCIANA_PLYTKI", Tile("White"));
     TTileObject3DLayer* insert = Insert(far, "SCIANA_PLYTKI", 4, 3, Tile("Decor"));
@@ -539,7 +539,7 @@ TEST_F(PhotoTilesGL, AnInsertedTileShowsItsPicture) {
         SCOPED_TRACE(lamp ? "lamp" : "no lamp");
         if (lamp) {
             Place(Catalogue("lamp", photo_room::LampModel()), 2000, 2000, 2400.0f);
-            doc->RebuildScene();
+            doc->SceneFollower().RebuildScene();
             ASSERT_TRUE(OnMesh(far, insert));
         }
         View()->Render(true, false);
@@ -565,7 +565,7 @@ TEST_F(PhotoTilesGL, AnInsertedTileShowsItsPicture) {
 // reflects the tile's red, not a dark patch.
 TEST_F(PhotoTilesGL, TheFloorReflectsAnInsertedTilesPicture) {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     const int far = 2;
     Lay(far, "SCIANA_PLYTKI", Tile("White"));
     TTileObject3DLayer* insert = Insert(far, "SCIANA_PLYTKI", 0, 3, Tile("Decor"));

@@ -120,7 +120,7 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
 
     // The program handed its photo renderer to the view, and this Mesa runs it.
     TObjectsManager& document = *TTessavoMainForm1TestAccess::Document(*window);
-    TMyOpenGL* view = document.GetRenderer();
+    TMyOpenGL* view = document.SceneFollower().GetRenderer();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetPhotoHook(), static_cast<TPhotoHook*>(&photoFrontEnd));
     EXPECT_TRUE(window->ProjectsAndViews().PhotoRenderSupported());
@@ -129,18 +129,18 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
     // A lamp 0.3 m below the ceiling in the middle of the room.
     LampElement lamp;
     ASSERT_TRUE(lamp.ok);
-    const TWallSegment* wall = document.Model().Walls()->GetSegment(0u);
+    const TWallSegment* wall = document.Edits().Model().Walls()->GetSegment(0u);
     ASSERT_NE(wall, nullptr);
     const Punkt centre = document.ComputeRoomCentre();
     float px = 0, py = 0;
-    document.WorldToPlanPoint(centre, px, py);
-    TElementEx* placed = document.AddElement(&lamp, false, false);
+    document.SceneFollower().WorldToPlanPoint(centre, px, py);
+    TElementEx* placed = document.Edits().AddElement(&lamp, false, false);
     ASSERT_NE(placed, nullptr);
     placed->X = px;
     placed->Y = py;
     placed->Elevation = wall->Height - 380.0f;
-    document.RebuildScene();
-    ASSERT_TRUE(document.SceneHasLights());
+    document.SceneFollower().RebuildScene();
+    ASSERT_TRUE(document.SceneFollower().SceneHasLights());
 
     // From above one corner, looking down across the floor.
     Kamera& camera = view->GetCamera();
@@ -174,7 +174,7 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
     window->onLightsOn();
     ASSERT_TRUE(photoShown());
     EXPECT_TRUE(dialogs.messages().empty());
-    EXPECT_TRUE(document.Scene().LitViewShown());
+    EXPECT_TRUE(document.SceneFollower().Scene().LitViewShown());
     EXPECT_TRUE(window->ProjectsAndViews().BrightnessControls()->isVisible()) << "the brightness bar";
     ASSERT_NE(photoEngine, nullptr);
     EXPECT_EQ(photoSettings.lightCount, 1);
@@ -198,7 +198,7 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
         for (int x = 0; x < saved.width(); ++x)
             difference += std::abs(saved.pixelColor(x, y).lightness() - lit.pixelColor(x, y).lightness());
     EXPECT_LT(difference / (saved.width() * saved.height()), 3.0);
-    EXPECT_TRUE(document.Scene().LitViewShown()) << "saving a picture does not end the lighting view";
+    EXPECT_TRUE(document.SceneFollower().Scene().LitViewShown()) << "saving a picture does not end the lighting view";
 
     // The brightness bar: one more photo 250 ms after it moves, brighter.
     window->ProjectsAndViews().BrightnessBar()->setValue(100);
@@ -210,7 +210,7 @@ TEST_F(LightingViewTest, TheLightingCommandShowsTheLitRoomAndASavedPictureIsThat
     // The next ordinary frame ends it.
     view->Render(true, false);
     panel.grabFramebuffer();
-    EXPECT_FALSE(document.Scene().LitViewShown());
+    EXPECT_FALSE(document.SceneFollower().Scene().LitViewShown());
     EXPECT_NEAR(MeanLightness(PanelFrame(panel, *view), underLamp, 4), MeanLightness(plain, underLamp, 4), 2.0);
 }
 

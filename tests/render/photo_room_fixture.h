@@ -118,7 +118,7 @@ protected:
         }
         Place(Catalogue("mirror", MirrorModel(glassLayer)), 2300, 2980, 500.0f);
         Place(Catalogue("basket", BasketModel()), 2700, 2000);
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
     }
 
     // The eye near the corner of the first wall, looking across at the far one.

@@ -82,7 +82,7 @@ protected:
     }
     void Room() {
         BuildRoom();
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
     }
     // The window as the report command makes it.
     std::unique_ptr<TRaportForm1> Window(bool cupboards) {
@@ -170,9 +170,9 @@ TEST_F(ReportWindow, TheCupboardLayoutIsANarrowPanelWithTheTree) {
     for (const char* name : {"base", "shelf", "tall"}) {
         placed.push_back(Place(Catalogue(name, doctest::SlabModel("SZAFKA", {"KORPUS"}, 600, 500, 800)),
                                500.0 + 700.0 * static_cast<double>(placed.size()), 600));
-        cupboards[placed.size() - 1] = doc->ElementId(placed.back());
+        cupboards[placed.size() - 1] = doc->Services().ElementId(placed.back());
     }
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     auto w = Window(true);
     QWidget main;
     main.setGeometry(0, 0, 1366, 768);
@@ -214,7 +214,7 @@ TEST_F(ReportWindow, TheCupboardLayoutIsANarrowPanelWithTheTree) {
     // has now: a rebuild since the report was filled made a new one.
     const int shelfBefore = placed[1]->Object3D->PickingBase;
     placed[1]->RebuildNeeded = 1;
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     ASSERT_NE(placed[1]->Object3D->PickingBase, shelfBefore) << "a new mesh";
     w->TreeView1->setCurrentItem(w->TreeView1->topLevelItem(0)->child(0));
     EXPECT_EQ(View()->State().SelectedObject(), placed[1]->Object3D);

@@ -36,7 +36,7 @@ protected:
         plank->textureBitmap->fill(qRgb(40, 36, 32));
         plank->aspectRatio = 1.0f / 6.0f;  // the picture file's proportions
         BuildRoom();
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         LayOnFloor(0, plank, angle);
     }
 
@@ -97,9 +97,9 @@ TEST_F(TileFloorAtASlant, OnlyLongTilesAreFilteredAlongTheSlant)
 {
     LayPlanks(45.0f);
     LayOnFloor(0, Tile("White"), 45.0f);  // 200 x 200
-    const int square = doc->Scene().Floor()->Layer(0)->Params.TextureId;
+    const int square = doc->SceneFollower().Scene().Floor()->Layer(0)->Params.TextureId;
     LayOnFloor(0, Tile("Blue"), 45.0f);  // the plank again
-    const int plank = doc->Scene().Floor()->Layer(0)->Params.TextureId;
+    const int plank = doc->SceneFollower().Scene().Floor()->Layer(0)->Params.TextureId;
     ASSERT_GT(square, 0);
     ASSERT_GT(plank, 0);
     // The layer's id is the tile key's: the texture it draws with is what

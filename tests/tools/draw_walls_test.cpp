@@ -206,7 +206,7 @@ TEST_F(DrawWallsTest, ClickRuleAndChain)
     EXPECT_EQ(first->GroupId, 0);
     EXPECT_EQ(first->Height, 2600.0f);
     EXPECT_EQ(first->Thickness, 150.0f);
-    EXPECT_TRUE(doc.Modified());
+    EXPECT_TRUE(doc.Edits().Modified());
     EXPECT_TRUE(tool.Drawing);
 
     // The chain goes on from the end, with the values set at that moment.

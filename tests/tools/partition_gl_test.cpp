@@ -33,7 +33,7 @@ protected:
     int Count(int group)
     {
         int n = 0;
-        for (const TWallSegment* s : doc->Model().Walls()->Segments)
+        for (const TWallSegment* s : doc->Edits().Model().Walls()->Segments)
             n += s->GroupId == group ? 1 : 0;
         return n;
     }
@@ -41,7 +41,7 @@ protected:
     std::vector<int> PiecesOfWallZero()
     {
         std::vector<int> out;
-        for (int i = 0; i < doc->Model().Walls()->SegmentCount(); ++i) {
+        for (int i = 0; i < doc->Edits().Model().Walls()->SegmentCount(); ++i) {
             const TWallSegment* s = Wall(i);
             if (s->GroupId == 0 && s->StartPoint.y == 0.0 && s->EndPoint.y == 0.0)
                 out.push_back(i);
@@ -55,7 +55,7 @@ protected:
 TEST_F(PartitionGL, DividedWallAndFloorGiveZonesThatTilesFill)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     TopView();
     NarzedziePartitionWalls tool(doc.get(), &toolHost);
     viewHost.tool = 3;
@@ -75,17 +75,17 @@ TEST_F(PartitionGL, DividedWallAndFloorGiveZonesThatTilesFill)
     Click(tool, Plan(4040, 1500));
     Click(tool, Plan(4040, 1500), MouseButton::Right);
     ASSERT_EQ(Count(2), 1);
-    EXPECT_EQ(doc->Model().Walls()->GetFloorPolygonCount(), 2);
-    EXPECT_TRUE(doc->Modified());
+    EXPECT_EQ(doc->Edits().Model().Walls()->GetFloorPolygonCount(), 2);
+    EXPECT_TRUE(doc->Edits().Modified());
 
-    doc->RebuildScene();
-    ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 2);
+    doc->SceneFollower().RebuildScene();
+    ASSERT_EQ(doc->SceneFollower().Scene().Floor()->LayerCount(), 2);
     LayOnFloor(0, Tile("White"));
     LayOnFloor(1, Tile("Blue"));
-    ASSERT_NE(doc->GetFloorLayerTile(0), nullptr);
-    ASSERT_NE(doc->GetFloorLayerTile(1), nullptr);
-    EXPECT_EQ(doc->GetFloorLayerTile(0)->Tile, Tile("White"));
-    EXPECT_EQ(doc->GetFloorLayerTile(1)->Tile, Tile("Blue"));
+    ASSERT_NE(doc->Services().GetFloorLayerTile(0), nullptr);
+    ASSERT_NE(doc->Services().GetFloorLayerTile(1), nullptr);
+    EXPECT_EQ(doc->Services().GetFloorLayerTile(0)->Tile, Tile("White"));
+    EXPECT_EQ(doc->Services().GetFloorLayerTile(1)->Tile, Tile("Blue"));
 
     Lay(pieces[0], "SCIANA_PLYTKI", Tile("Sand"));
     Lay(pieces[1], "SCIANA_PLYTKI", Tile("Decor"));
@@ -98,9 +98,9 @@ TEST_F(PartitionGL, DividedWallAndFloorGiveZonesThatTilesFill)
 TEST_F(PartitionGL, PointsSnapToTheFloorTileGrid)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     TopView();
-    ASSERT_EQ(doc->Scene().Floor()->LayerCount(), 1);
+    ASSERT_EQ(doc->SceneFollower().Scene().Floor()->LayerCount(), 1);
     LayOnFloor(0, Tile("White"));  // 200 x 200, the grid through plan (150, 150)
     NarzedziePartitionWalls tool(doc.get(), &toolHost);
 

@@ -111,7 +111,7 @@ TEST_F(PartitionTest, WallDivisionKeeps80MillimetresFromEnds)
     EXPECT_EQ(tool.SelectedDivision, index);
     EXPECT_EQ(Selection(), "JEDYNY");
     EXPECT_EQ(host.divideRefreshes, 1);
-    EXPECT_TRUE(doc.Modified());  // closing must ask
+    EXPECT_TRUE(doc.Edits().Modified());  // closing must ask
 
     // 50 mm from that division, or on it: nothing.
     Click(Plan(4000 - 131, 30));
@@ -148,7 +148,7 @@ TEST_F(PartitionTest, DeletingTheOnlyWallDivisionJoinsTheWall)
     Click(Plan(2000, 30));
     ASSERT_EQ(Count(1), 1);
     ASSERT_EQ(Count(0), 5);
-    doc.ClearModified();
+    doc.Edits().ClearModified();
     Select("KASUJ");
     EXPECT_EQ(Count(1), 0);
     EXPECT_EQ(Count(0), 4);
@@ -157,7 +157,7 @@ TEST_F(PartitionTest, DeletingTheOnlyWallDivisionJoinsTheWall)
     EXPECT_NEAR(std::fabs(joined->EndPoint.x - joined->StartPoint.x), 4000.0, 1e-6);
     EXPECT_EQ(tool.SelectedDivision, -1);
     EXPECT_EQ(Selection(), "NIEMA");
-    EXPECT_TRUE(doc.Modified());
+    EXPECT_TRUE(doc.Edits().Modified());
     // With nothing selected KASUJ deletes nothing.
     Select("KASUJ");
     EXPECT_EQ(Count(0), 4);
@@ -191,7 +191,7 @@ TEST_F(PartitionTest, FloorChainWithClickRule)
     EXPECT_EQ(d->Height, 1.0f);
     EXPECT_EQ(tool.SelectedDivision, first);
     EXPECT_EQ(host.divideRefreshes, 1);
-    EXPECT_TRUE(doc.Modified());
+    EXPECT_TRUE(doc.Edits().Modified());
 
     // The chain goes on from the end; a release 5 mm from it adds nothing.
     const auto [bx, by] = Pixel(b);
@@ -310,12 +310,12 @@ TEST_F(PartitionTest, SelectionRepliesAndSteps)
     // Deleting the middle one selects the first.
     Select("PIERWSZY");
     Select("NASTEPNY");
-    doc.ClearModified();
+    doc.Edits().ClearModified();
     Select("KASUJ");
     EXPECT_EQ(Count(2), 2);
     EXPECT_EQ(tool.SelectedDivision, Walls()->FindNextSegmentOfGroup(2, -1));
     EXPECT_EQ(Selection(), "PIERWSZY");
-    EXPECT_TRUE(doc.Modified());
+    EXPECT_TRUE(doc.Edits().Modified());
 
     // Each mode has its own group: no wall divisions yet.
     tool.SetParameter("CODZIELIMY", "SCIANY");

@@ -56,7 +56,7 @@ protected:
         cupboard->GetBaseData()->CupboardType = 0;
         sticker = Add(*db, 6, "Sticker", doctest::SlabModel("NAKLEJKA", {"FRONT"}, 560, 4, 720), 0);
         sticker->GetBaseData()->CupboardType = 8;
-        doc->SetElementDatabase(std::move(db));
+        doc->Services().SetElementDatabase(std::move(db));
     }
 
     TElement* Add(TElemBase& db, int id, const std::string& name, std::unique_ptr<TObject3D> model, int kind)
@@ -78,7 +78,7 @@ protected:
                                    doctest::P(0, kRoom)};
         for (int i = 0; i < 4; ++i)
             w->AddSegment(corners[i], corners[(i + 1) % 4], 0, 150.0, 2600.0, 0);
-        doc->FitViewToWalls();
+        doc->SceneFollower().FitViewToWalls();
         PlaceAt(bath, 900, 4140);
         PlaceAt(wc, 1500, 310);
         TElementEx* d = PlaceAt(door, 3500, -75);
@@ -87,7 +87,7 @@ protected:
         w->Segments[1]->Openings->Add(TObjectsManager::ElementOpening(win));
         PlaceAt(cupboard, 3900, 1200);
         PlaceAt(sticker, 3900, 1200 + 300 + 2, 0.0f, 90.0f);
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
     }
 
     TElementEx* PlaceAt(TElement* c, double x, double y, float elevation = 0.0f, float angle = 0.0f)
@@ -122,7 +122,7 @@ protected:
 
     TElementEx* Named(const std::string& name) const
     {
-        for (TElement* e : doc->Model().Elements()->Items())
+        for (TElement* e : doc->Edits().Model().Elements()->Items())
             if (auto* p = dynamic_cast<TElementEx*>(e); p && p->GetBaseData()->Name == name)
                 return p;
         return nullptr;
@@ -130,7 +130,7 @@ protected:
     // Where the document keeps the element, in the room.
     Spot ModelPlace(TElementEx* e) const
     {
-        const Punkt p = doc->PlanToWorldPoint(e->X, e->Y);
+        const Punkt p = doc->SceneFollower().PlanToWorldPoint(e->X, e->Y);
         return {-1000.0 * p.x, 1000.0 * p.y};
     }
     // Where the view shows it.
@@ -145,7 +145,7 @@ protected:
     Spot OpeningPlace(TElementEx* e) const
     {
         TWallOpening* opening = TObjectsManager::ElementOpening(e);
-        for (const TWallSegment* s : doc->Model().Walls()->Segments)
+        for (const TWallSegment* s : doc->Edits().Model().Walls()->Segments)
             if (s->Openings && s->Openings->Holds(opening)) {
                 const OpeningPlacement pl = PlaceOpening(*s, *opening, s->PlanOffsetX, s->PlanOffsetY, s->PlanScale);
                 return {pl.centre.x, pl.centre.y};
@@ -168,7 +168,7 @@ protected:
     int Load(const std::string& bytes)
     {
         TMemoryStream s(bytes);
-        return doc->LoadProject(&s);
+        return doc->Services().LoadProject(&s);
     }
 
     // Draws the wall in the furnished room and checks every place, in the
@@ -210,20 +210,20 @@ void PlacesKeptGL::DrawAndCheck(const DrawnWall& c)
     }
     ExpectAt(OpeningPlace(Named("Door")), before["Door"], "door's opening before");
 
-    const int walls = doc->Model().Walls()->SegmentCount();
+    const int walls = doc->Edits().Model().Walls()->SegmentCount();
     DrawWall(c.from, c.to);
-    ASSERT_GT(doc->Model().Walls()->SegmentCount(), walls) << "the wall was not drawn";
+    ASSERT_GT(doc->Edits().Model().Walls()->SegmentCount(), walls) << "the wall was not drawn";
 
     // In the session: the model, the view and the openings agree with
     // where things stood.
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     for (const char* name : kPlaced) {
         ExpectAt(ModelPlace(Named(name)), before[name], std::string(name) + " kept");
         ExpectAt(ViewPlace(Named(name)), before[name], std::string(name) + " shown");
     }
     ExpectAt(OpeningPlace(Named("Door")), before["Door"], "door's opening");
     ExpectAt(OpeningPlace(Named("Window")), before["Window"], "window's opening");
-    EXPECT_FALSE(doc->Placement().IsElementOutOfPlace(Named("Door"))) << "the door stands in its wall";
+    EXPECT_FALSE(doc->Services().Placement().IsElementOutOfPlace(Named("Door"))) << "the door stands in its wall";
 
     // A second WC taken from the middle of the room onto the first, as
     // it is shown, is kept out of it.
@@ -232,12 +232,12 @@ void PlacesKeptGL::DrawAndCheck(const DrawnWall& c)
     View()->Render(true, false);
     const auto pixel = [&](const Spot& p) { return ViewPixel(Plan(p.x, p.y)); };
     const auto [x, y] = pixel({before["WC"].x, before["WC"].y + 100});
-    doc->Placement().MoveElementToScreenPoint(second, x, y, true);
+    doc->Services().Placement().MoveElementToScreenPoint(second, x, y, true);
     const Spot first = ViewPlace(Named("WC")), moved = ModelPlace(second);
     EXPECT_TRUE(std::abs(moved.x - first.x) >= 400 - 1 || std::abs(moved.y - first.y) >= 600 - 1)
         << "the second WC at " << moved.x << ", " << moved.y << " stands in the first at " << first.x << ", "
         << first.y;
-    doc->DeleteElement(second);
+    doc->Edits().DeleteElement(second);
 
     // Saved and opened again.
     const std::string saved = Save();
@@ -258,6 +258,6 @@ TEST_F(PlacesKeptGL, AWallDrawnAnywhereMovesNothingPlacedInTheSessionOrTheFile)
     for (const DrawnWall& c : kWalls) {
         SCOPED_TRACE(c.what);
         DrawAndCheck(c);
-        doc->ClearProject();
+        doc->Edits().ClearProject();
     }
 }

@@ -66,7 +66,7 @@ protected:
 
     void SetUp() override
     {
-        doc.CreateViewRecord();
+        doc.SceneFollower().CreateViewRecord();
         const Punkt centre(kLeft + kSize / 2, kTop - kSize / 2, 0.0);
         placement::TViewFrame frame;
         frame.eye = centre + Punkt(0, 0, 10.0);
@@ -74,7 +74,7 @@ protected:
         frame.orbitView = frame.modelview;
         frame.projection = placement::OrthoMatrix(-kSize / 2, kSize / 2, -kSize / 2, kSize / 2, 0.1, 150.0);
         frame.viewport = {0, 0, kPixels, kPixels};
-        doc.Placement().SetViewFrame(&frame);
+        doc.Services().Placement().SetViewFrame(&frame);
     }
 
     // The window pixel over a scene point (rounded to the nearest pixel).
@@ -90,7 +90,7 @@ protected:
         const Point3 corners[4] = {P(0, 0), P(width, 0), P(width, depth), P(0, depth)};
         for (int i = 0; i < 4; ++i)
             w->AddSegment(corners[i], corners[(i + 1) % 4], 0, 150.0, 2600.0, 0);
-        doc.FitViewToWalls();
+        doc.SceneFollower().FitViewToWalls();
     }
 
     TWalls* Walls() { return TObjectsManagerTestAccess::Walls(doc); }

@@ -52,7 +52,7 @@ void ExpectSameCamera(const Kamera& a, const Kamera& b)
 TEST_F(DrawWallsGL, AWallDrawnWithTheMouseIsAddedAndShown)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     // The room in perspective, as it is before the wall.
     const Kamera perspective = View()->GetCamera();
     View()->Render(true, false);
@@ -83,12 +83,12 @@ TEST_F(DrawWallsGL, AWallDrawnWithTheMouseIsAddedAndShown)
 
     tool.OnMouseDown(Press(bx, by));
     tool.OnMouseUp(Press(bx, by));
-    ASSERT_EQ(doc->Model().Walls()->SegmentCount(), 5);
-    const TWallSegment* wall = doc->Model().Walls()->Segments.back();
+    ASSERT_EQ(doc->Edits().Model().Walls()->SegmentCount(), 5);
+    const TWallSegment* wall = doc->Edits().Model().Walls()->Segments.back();
     EXPECT_NEAR(wall->StartPoint.y, 1000.0, 30.0);  // within a pixel of the view
     EXPECT_NEAR(wall->EndPoint.y, 2500.0, 30.0);
     EXPECT_NE(wall->Object3D, nullptr);  // the scene was rebuilt with it
-    EXPECT_TRUE(doc->Modified());
+    EXPECT_TRUE(doc->Edits().Modified());
 
     // The tool ends; in perspective the frame shows the new wall standing
     // in the room (the plan shows walls by their outlines only).
@@ -111,7 +111,7 @@ TEST_F(DrawWallsGL, AWallDrawnWithTheMouseIsAddedAndShown)
 TEST_F(DrawWallsGL, ADrawnWallShowsAGreyTopInThePlanLikeTheRoomsWalls)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     TopView();
     NarzedzieDrawWalls tool(doc.get(), &toolHost);
     viewHost.tool = 2;
@@ -125,8 +125,8 @@ TEST_F(DrawWallsGL, ADrawnWallShowsAGreyTopInThePlanLikeTheRoomsWalls)
     tool.OnMouseMove(At(bx, by));
     tool.OnMouseDown(Press(bx, by));
     tool.OnMouseUp(Press(bx, by));
-    ASSERT_EQ(doc->Model().Walls()->SegmentCount(), 5);
-    ASSERT_TRUE(doc->Model().Walls()->Segments.back()->SplitFlag);
+    ASSERT_EQ(doc->Edits().Model().Walls()->SegmentCount(), 5);
+    ASSERT_TRUE(doc->Edits().Model().Walls()->Segments.back()->SplitFlag);
 
     tool.Reset();
     viewHost.tool = 0;
@@ -134,7 +134,7 @@ TEST_F(DrawWallsGL, ADrawnWallShowsAGreyTopInThePlanLikeTheRoomsWalls)
     View()->Render(true, false);
     // The middle of the new wall's top and of the tops of two room walls.
     auto top = [&](int wall) {
-        const TObject3D* mesh = doc->Model().Walls()->Segments[wall]->Object3D;
+        const TObject3D* mesh = doc->Edits().Model().Walls()->Segments[wall]->Object3D;
         const TObject3DLayer* layer = mesh->Layer(mesh->FindLayerByName("SCIANA_GORA"));
         Punkt sum(0, 0, 0);
         for (const Point3& c : layer->Face(0)->Corners())
@@ -157,7 +157,7 @@ TEST_F(DrawWallsGL, ADrawnWallShowsAGreyTopInThePlanLikeTheRoomsWalls)
 TEST_F(ZoomWindowGL, TheRectangleShowsAndTheCameraMovesInHalfASecond)
 {
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     NarzedzieZoomWindow tool(doc.get(), &toolHost);
     double now = 0.0;
     tool.Animation().SetClock([&] { return now; });

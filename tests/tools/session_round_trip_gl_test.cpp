@@ -175,10 +175,10 @@ protected:
         auto view = std::make_unique<TMyOpenGL>(*surface, kSize, kSize);
         ASSERT_TRUE(view->ContextReady()) << view->ContextError();
         doc->SetRenderer(std::move(view));
-        doc->CreateViewRecord();
+        doc->SceneFollower().CreateViewRecord();
         View()->SetHost(&viewHost);
         followUp = std::make_unique<tessavo::app::ModelFollowUp>(*doc, nullptr);
-        doc->SetElementDatabase(Database());
+        doc->Services().SetElementDatabase(Database());
     }
 
     TElement* Add(TElemBase& db, int id, const std::string& name, std::unique_ptr<TObject3D> model, int kind)
@@ -196,20 +196,20 @@ protected:
     std::vector<TElementEx*> Elements() const
     {
         std::vector<TElementEx*> out;
-        for (TElement* e : doc->Model().Elements()->Items())
+        for (TElement* e : doc->Edits().Model().Elements()->Items())
             if (auto* p = dynamic_cast<TElementEx*>(e))
                 out.push_back(p);
         return out;
     }
     std::vector<TWallSegment*> WallList() const
     {
-        const TWalls* w = doc->Model().Walls();
+        const TWalls* w = doc->Edits().Model().Walls();
         return w ? w->Segments : std::vector<TWallSegment*>{};
     }
     // Where the document keeps the element, in the room.
     Spot ModelPlace(TElementEx* e) const
     {
-        const Punkt p = doc->PlanToWorldPoint(e->X, e->Y);
+        const Punkt p = doc->SceneFollower().PlanToWorldPoint(e->X, e->Y);
         return {-1000.0 * p.x, 1000.0 * p.y};
     }
     // Where the view shows it.
@@ -226,17 +226,17 @@ protected:
     {
         for (int i = 0; i < 4; ++i) {
             const Spot c[4] = {{0, 0}, {kRoom, 0}, {kRoom, kRoom}, {0, kRoom}};
-            doc->AddWall(doctest::P(c[i].x, c[i].y), doctest::P(c[(i + 1) % 4].x, c[(i + 1) % 4].y), false, 150.0,
+            doc->Edits().AddWall(doctest::P(c[i].x, c[i].y), doctest::P(c[(i + 1) % 4].x, c[(i + 1) % 4].y), false, 150.0,
                          2600.0, 0, false);
         }
-        doc->FitViewToWalls();
-        doc->RebuildScene();
+        doc->SceneFollower().FitViewToWalls();
+        doc->SceneFollower().RebuildScene();
         DropFromCatalogue(catalogueElements[0], {1000, 4000});
         DropFromCatalogue(catalogueElements[1], {3000, 500});
         DropFromCatalogue(catalogueElements[2], {3500, -75});
         DropFromCatalogue(catalogueElements[3], {kRoom + 75, 2500});
-        doc->RebuildSceneIfDue();
-        doc->ClearModified();
+        doc->SceneFollower().RebuildSceneIfDue();
+        doc->Edits().ClearModified();
     }
 
     // The view from above over the room and 2.5 m around it.
@@ -252,23 +252,23 @@ protected:
     bool DropFromCatalogue(TElement* catalogueElement, const Spot& at)
     {
         WideTopView();
-        doc->DeselectAll();
-        doc->CreateTemporaryElement(catalogueElement);
-        TElementEx* temporary = doc->DraggedElement();
+        doc->Services().DeselectAll();
+        doc->Services().CreateTemporaryElement(catalogueElement);
+        TElementEx* temporary = doc->Services().DraggedElement();
         bool placed = false;
         if (temporary) {
             const auto [x, y] = Pixel(at);
-            if (doc->Placement().MoveElementToScreenPoint(temporary, x, y, false, false)) {
-                doc->RemoveElementFromWalls(temporary);
-                if (TElementEx* added = doc->AddElement(temporary->GetCatalogueElement(), true, true)) {
-                    doc->DeselectAll();
-                    doc->SetSelected(added);
+            if (doc->Services().Placement().MoveElementToScreenPoint(temporary, x, y, false, false)) {
+                doc->Services().RemoveElementFromWalls(temporary);
+                if (TElementEx* added = doc->Edits().AddElement(temporary->GetCatalogueElement(), true, true)) {
+                    doc->Services().DeselectAll();
+                    doc->Services().SetSelected(added);
                     placed = true;
                 }
             }
         }
-        doc->DeleteTemporaryElement();
-        doc->RebuildSceneIfDue();
+        doc->Services().DeleteTemporaryElement();
+        doc->SceneFollower().RebuildSceneIfDue();
         return placed;
     }
 
@@ -276,17 +276,17 @@ protected:
     void MoveByHand(TElementEx* e, const Spot& to)
     {
         WideTopView();
-        doc->DeselectAll();
-        doc->SetSelected(e);
+        doc->Services().DeselectAll();
+        doc->Services().SetSelected(e);
         const auto [x, y] = Pixel(to);
-        doc->SetElementMovedByHand(true);
+        doc->Services().SetElementMovedByHand(true);
         const float x0 = e->X, y0 = e->Y, z0 = e->Elevation;
-        doc->Placement().MoveElementToScreenPoint(e, x, y, false, false);
-        doc->MoveRelatedElements(e, e->X - x0, e->Y - y0, e->Elevation - z0);
-        doc->RebuildSceneIfDue();
-        doc->SetElementMovedByHand(false);
-        doc->FinishDrag();
-        doc->RebuildSceneIfDue();
+        doc->Services().Placement().MoveElementToScreenPoint(e, x, y, false, false);
+        doc->Edits().MoveRelatedElements(e, e->X - x0, e->Y - y0, e->Elevation - z0);
+        doc->SceneFollower().RebuildSceneIfDue();
+        doc->Services().SetElementMovedByHand(false);
+        doc->Edits().FinishDrag();
+        doc->SceneFollower().RebuildSceneIfDue();
     }
 
     // A wall drawn with the tool from a to b, a click at each end.
@@ -305,7 +305,7 @@ protected:
         tool.Reset();
         viewHost.tool = 0;
         viewHost.overlay = nullptr;
-        doc->RebuildSceneIfDue();
+        doc->SceneFollower().RebuildSceneIfDue();
     }
 
     // The divide tool: a wall divided where it is clicked, or the floor
@@ -330,7 +330,7 @@ protected:
         tool.Reset();
         viewHost.tool = 0;
         viewHost.overlay = nullptr;
-        doc->RebuildSceneIfDue();
+        doc->SceneFollower().RebuildSceneIfDue();
     }
 
     // The zones of a wall's mesh that take tiles, paint and decorative tiles.
@@ -346,7 +346,7 @@ protected:
     std::vector<std::string> FloorZones() const
     {
         std::vector<std::string> out;
-        if (TObject3D* floor = doc->Scene().Floor())
+        if (TObject3D* floor = doc->SceneFollower().Scene().Floor())
             for (const TObject3DLayer* l : floor->Layers)
                 out.push_back(l->GetName());
         return out;
@@ -366,14 +366,14 @@ protected:
             layout.bandNames[b] = "SCIANA" + side + suffixes[b];
             layout.angles[b] = angles[b];
             const TTileAndTextureParameters* record =
-                doc->SurfaceTileRecord(TSurfaceRef::OnWall(wall, layout.bandNames[b]));
+                doc->Services().SurfaceTileRecord(TSurfaceRef::OnWall(wall, layout.bandNames[b]));
             if (record && record->Tile) {
                 layout.tiles[b] = record->Tile;
                 layout.keyAngles[b] = record->TextureParameters ? record->TextureParameters->Angle : 0;
                 layout.grouts[b] = grout;
             }
         }
-        const bool laid = doc->ApplyWallTileLayout(wall, layout);
+        const bool laid = doc->Edits().ApplyWallTileLayout(wall, layout);
         if (laid)
             for (int b = 0; b < 3; ++b)
                 bandAngles[b] = static_cast<float>(angles[b]);
@@ -462,8 +462,8 @@ protected:
         TWallSegment* w = drawn[s.a % drawn.size()];
         const std::string what = "the drawn wall " + Mm(w->StartPoint.x) + "," + Mm(w->StartPoint.y) + " - " +
                                  Mm(w->EndPoint.x) + "," + Mm(w->EndPoint.y) + " deleted";
-        doc->DeleteWallMergingHalves(w);
-        doc->RebuildSceneIfDue();
+        doc->Edits().DeleteWallMergingHalves(w);
+        doc->SceneFollower().RebuildSceneIfDue();
         return what;
     }
 
@@ -514,11 +514,11 @@ protected:
         static const int turns[] = {90, -90, 45, 180, 15};
         const int degrees = turns[s.b % 5];
         target = e;
-        doc->DeselectAll();
+        doc->Services().DeselectAll();
         if (e)
-            doc->SetSelected(e);
-        doc->RotateElement(e, degrees);
-        doc->RebuildSceneIfDue();
+            doc->Services().SetSelected(e);
+        doc->Edits().RotateElement(e, degrees);
+        doc->SceneFollower().RebuildSceneIfDue();
         return NameOf(e) + " turned by " + std::to_string(degrees);
     }
 
@@ -531,8 +531,8 @@ protected:
         if (!e)
             return "nothing to raise";
         for (int i = 0; i < times; ++i)
-            doc->StepElementHeight(e, direction);
-        doc->RebuildSceneIfDue();
+            doc->Edits().StepElementHeight(e, direction);
+        doc->SceneFollower().RebuildSceneIfDue();
         return NameOf(e) + (direction > 0 ? " raised" : " lowered") + " " + std::to_string(times) + " times";
     }
 
@@ -542,10 +542,10 @@ protected:
         if (!e)
             return "nothing to delete";
         const std::string name = NameOf(e);
-        doc->DeselectAll();
-        doc->SetSelected(e);
-        doc->DeleteElement(e);
-        doc->RebuildSceneIfDue();
+        doc->Services().DeselectAll();
+        doc->Services().SetSelected(e);
+        doc->Edits().DeleteElement(e);
+        doc->SceneFollower().RebuildSceneIfDue();
         return name + " deleted";
     }
 
@@ -558,8 +558,8 @@ protected:
             return "no wall zone to tile";
         const std::string zone = zones[s.b % zones.size()];
         const tilestest::TileSpec& t = tilestest::kTiles[s.c % 4];
-        doc->DropTileOnSurface(TSurfaceRef::OnWall(w, zone), Tile(t.name), bandAngles);
-        doc->RebuildSceneIfDue();
+        doc->Edits().DropTileOnSurface(TSurfaceRef::OnWall(w, zone), Tile(t.name), bandAngles);
+        doc->SceneFollower().RebuildSceneIfDue();
         return std::string(t.name) + " laid on wall " + std::to_string(s.a % walls.size()) + " " + zone;
     }
 
@@ -570,8 +570,8 @@ protected:
             return "no floor zone";
         const std::string zone = zones[s.a % zones.size()];
         const tilestest::TileSpec& t = tilestest::kTiles[s.c % 4];
-        doc->DropTileOnSurface(TSurfaceRef::OnFloor(zone), Tile(t.name), bandAngles);
-        doc->RebuildSceneIfDue();
+        doc->Edits().DropTileOnSurface(TSurfaceRef::OnFloor(zone), Tile(t.name), bandAngles);
+        doc->SceneFollower().RebuildSceneIfDue();
         return std::string(t.name) + " laid on the floor's " + zone;
     }
 
@@ -593,8 +593,8 @@ protected:
         const int row = static_cast<int>(s.b % static_cast<std::uint32_t>(grid->GetRowCount()));
         const int column = static_cast<int>((s.b / 1024) % static_cast<std::uint32_t>(grid->GetColumnCount()));
         const tilestest::TileSpec& t = tilestest::kTiles[s.c % 4];
-        const bool put = doc->InsertTileIntoCell(TSurfaceRef::OnWall(w, zone), row, column, Tile(t.name));
-        doc->RebuildSceneIfDue();
+        const bool put = doc->Edits().InsertTileIntoCell(TSurfaceRef::OnWall(w, zone), row, column, Tile(t.name));
+        doc->SceneFollower().RebuildSceneIfDue();
         return std::string("a decorative ") + t.name + " into wall " + std::to_string(wall) + " " + zone + " row " +
                std::to_string(row) + " column " + std::to_string(column) + (put ? "" : " (refused)");
     }
@@ -612,7 +612,7 @@ protected:
         const int middle = static_cast<int>((s.c / 10) % 3) * 100;
         const int grout = static_cast<int>((s.c / 30) % 4);
         const bool laid = LayOutWall(w, zones[s.c % zones.size()], bottom, middle, angles, grout);
-        doc->RebuildSceneIfDue();
+        doc->SceneFollower().RebuildSceneIfDue();
         return "wall " + std::to_string(s.a % walls.size()) + " laid out: bands " + std::to_string(bottom) + ", " +
                std::to_string(middle) + ", angles " + std::to_string(angles[0]) + "/" + std::to_string(angles[1]) +
                "/" + std::to_string(angles[2]) + ", grout " + std::to_string(grout) + (laid ? "" : " (refused)");
@@ -622,19 +622,19 @@ protected:
     {
         std::vector<std::string> tiled;
         for (const std::string& zone : FloorZones())
-            if (const TTileAndTextureParameters* r = doc->SurfaceTileRecord(TSurfaceRef::OnFloor(zone)); r && r->Tile)
+            if (const TTileAndTextureParameters* r = doc->Services().SurfaceTileRecord(TSurfaceRef::OnFloor(zone)); r && r->Tile)
                 tiled.push_back(zone);
         if (tiled.empty())
             return "no tiled floor zone to lay out";
         const std::string zone = tiled[s.a % tiled.size()];
-        const TTileAndTextureParameters* record = doc->SurfaceTileRecord(TSurfaceRef::OnFloor(zone));
+        const TTileAndTextureParameters* record = doc->Services().SurfaceTileRecord(TSurfaceRef::OnFloor(zone));
         static const float angles[] = {0.0f, 90.0f, 45.0f, 30.0f};
         const float angle = angles[s.b % 4];
         const int grout = static_cast<int>(s.c % 5);
-        doc->ApplyZoneTileLayout(TSurfaceRef::OnFloor(zone), record->Tile,
+        doc->Edits().ApplyZoneTileLayout(TSurfaceRef::OnFloor(zone), record->Tile,
                                  record->TextureParameters ? record->TextureParameters->Angle : 0, angle, grout,
                                  static_cast<std::int32_t>(s.c % 3) * 0x404040);
-        doc->RebuildSceneIfDue();
+        doc->SceneFollower().RebuildSceneIfDue();
         return "the floor's " + zone + " laid out at " + std::to_string(static_cast<int>(angle)) + " degrees, grout " +
                std::to_string(grout);
     }
@@ -647,8 +647,8 @@ protected:
         const std::string layer = e->Object3D->Layers[s.b % e->Object3D->Layers.size()]->GetName();
         const int r = static_cast<int>(s.c & 0xFF), g = static_cast<int>((s.c >> 8) & 0xFF),
                   b = static_cast<int>((s.c >> 16) & 0xFF);
-        doc->SetElementLayerColour(TSurfaceRef::OnElement(doc->ElementId(e), layer), r, g, b);
-        doc->RebuildSceneIfDue();
+        doc->Edits().SetElementLayerColour(TSurfaceRef::OnElement(doc->Services().ElementId(e), layer), r, g, b);
+        doc->SceneFollower().RebuildSceneIfDue();
         return NameOf(e) + "'s " + layer + " coloured " + std::to_string(r) + "," + std::to_string(g) + "," +
                std::to_string(b);
     }
@@ -662,25 +662,25 @@ protected:
             return "no wall zone to paint";
         const std::string zone = zones[s.b % zones.size()];
         const TTeksturaElementu* paint = paints[s.c % paints.size()];
-        const bool painted = doc->PaintWallZone(TSurfaceRef::OnWall(w, zone), *paint);
-        doc->RebuildSceneIfDue();
+        const bool painted = doc->Edits().PaintWallZone(TSurfaceRef::OnWall(w, zone), *paint);
+        doc->SceneFollower().RebuildSceneIfDue();
         return "wall " + std::to_string(s.a % walls.size()) + " " + zone + " painted " + paint->Name +
                (painted ? "" : " (refused)");
     }
 
     std::string PlayScheme(const Step&)
     {
-        doc->ApplyColorScheme(&scheme);
-        doc->RebuildSceneIfDue();
+        doc->Edits().ApplyColorScheme(&scheme);
+        doc->SceneFollower().RebuildSceneIfDue();
         return "the colour scheme applied";
     }
 
     std::string PlayDesigner(const Step&)
     {
-        doc->SetViewMode(TSceneMode::CupboardDesigner);
-        doc->UpdatePlanOffsets();
-        doc->SetViewMode(TSceneMode::Perspective);
-        doc->RebuildSceneIfDue();
+        doc->SceneFollower().SetViewMode(TSceneMode::CupboardDesigner);
+        doc->SceneFollower().UpdatePlanOffsets();
+        doc->SceneFollower().SetViewMode(TSceneMode::Perspective);
+        doc->SceneFollower().RebuildSceneIfDue();
         return "the cupboard designer visited";
     }
 
@@ -744,16 +744,16 @@ protected:
                 text += l + "; ";
             f["wall " + std::to_string(w) + " openings"] = text;
         }
-        doc->MakeTilesReport();
+        doc->Services().MakeTilesReport();
         TTileReportItemManager* report = TTileReportItemManager::Instance();
         for (TTileReportItem* i = report->NextItem(nullptr); i; i = report->NextItem(i))
             f["report tile " + (i->Key ? contents::Text(i->Key->name) : std::string("?"))] =
                 contents::Number(i->Area) + " m2, " + contents::Number(i->Pieces) + " pieces";
-        for (const TTexturesReport& r : doc->MakeTexturesReport())
+        for (const TTexturesReport& r : doc->Services().MakeTexturesReport())
             f["report texture " + std::to_string(r.textureId) + " kind " + std::to_string(r.kind)] =
                 r.textureName + " " + contents::Number(r.area) + " m2";
-        f["report floor area"] = contents::Number(doc->GetFreeFloorArea(false));
-        f["report free floor area"] = contents::Number(doc->GetFreeFloorArea(true));
+        f["report floor area"] = contents::Number(doc->Services().GetFreeFloorArea(false));
+        f["report free floor area"] = contents::Number(doc->Services().GetFreeFloorArea(true));
         return f;
     }
 
@@ -789,15 +789,15 @@ protected:
     std::string SaveAndOpen(std::string& saved)
     {
         const std::filesystem::path file = dir / "room.project";
-        if (!doc->SaveProjectToFile(file))
+        if (!doc->Services().SaveProjectToFile(file))
             return "the save failed\n";
         std::ifstream in(file, std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
         saved = bytes.str();
         TMemoryStream stream(saved);
-        TProjectFileRead read = TObjectsManager::ParseProject(stream, doc->ProjectReadContext());
-        const int opened = doc->ApplyProject(std::move(read));
+        TProjectFileRead read = TObjectsManager::ParseProject(stream, doc->Services().ProjectReadContext());
+        const int opened = doc->Services().ApplyProject(std::move(read));
         if (opened < 0)
             return "the project saved does not open (" + std::to_string(opened) + ")\n";
         return {};
@@ -818,7 +818,7 @@ protected:
             const std::string did = (this->*edit.play)(s);
             if (log)
                 log->push_back(did);
-            doc->RebuildScene();
+            doc->SceneFollower().RebuildScene();
 
             std::string wrong;
             // What the step did not touch stands where it stood.

@@ -76,7 +76,7 @@ protected:
     }
     void AddFloorDivision(double y)
     {
-        doc.AddWall(tooltest::P(500, y), tooltest::P(1500, y), true, 0.0, 1.0, 2, false);
+        doc.Edits().AddWall(tooltest::P(500, y), tooltest::P(1500, y), true, 0.0, 1.0, 2, false);
     }
     static QString T(int n) { return _TLUM.GetText(n); }
 

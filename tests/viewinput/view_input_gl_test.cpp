@@ -41,7 +41,7 @@ protected:
         BuildRoom(true);
         cabinet = Place(Catalogue("cabinet", SlabModel("SZAFKA", {"KORPUS", "BLAT"}, 800, 500, 850)), 2000, 1500);
         cabinet->BuildFootprintRegion();
-        doc->RebuildScene();
+        doc->SceneFollower().RebuildScene();
         View()->GetParameters()->camera.LookAt(Punkt(-2.0, -2.5, 3.5), Punkt(-2.0, 1.5, 0.0), 45.0);
         View()->Render(true, false);
         View()->CaptureIdImage();
@@ -58,7 +58,7 @@ protected:
     }
     std::pair<int, int> PixelOf(const Punkt& p)
     {
-        const placement::TViewFrame f = doc->Placement().CurrentViewFrame();
+        const placement::TViewFrame f = doc->Services().Placement().CurrentViewFrame();
         double wx = 0, wy = 0, wz = 0;
         EXPECT_TRUE(placement::Project(p, f.modelview, f, wx, wy, wz));
         return {static_cast<int>(std::lround(wx)), static_cast<int>(std::lround(f.viewport[3] - wy))};
@@ -77,7 +77,7 @@ protected:
         mouse->OnMouseUp(At(p, MouseButton::Left));
         mouse->OnClick(At(p));
     }
-    double WallX(float planX) const { return (planX - doc->Model().PlanOffsetX()) / doc->Model().PlanScale() + 150.0; }
+    double WallX(float planX) const { return (planX - doc->Edits().Model().PlanOffsetX()) / doc->Edits().Model().PlanScale() + 150.0; }
     int Presented() const { return surface->presentCount(); }
 
     inputtest::RecordingViewHost viewHost;
@@ -98,7 +98,7 @@ TEST_F(InputGL, AClickSelectsWhatIsUnderIt)
     EXPECT_EQ(View()->State().SelectedFace(), -1);
     EXPECT_TRUE(viewHost.Called("EnableSelectionCommands"));
     EXPECT_TRUE(viewHost.Called("ClearCatalogueFocus"));
-    EXPECT_EQ(doc->GetSelectedElement(), cabinet);
+    EXPECT_EQ(doc->Services().GetSelectedElement(), cabinet);
 
     // The floor: nothing stays selected and the document deselects all.
     reported.clear();
@@ -133,7 +133,7 @@ TEST_F(InputGL, AClickSelectsWhatIsUnderIt)
 TEST_F(InputGL, APressOnTheSelectedElementDragsIt)
 {
     Click(PixelOf(Scene(2000, 1500, 850)));
-    ASSERT_EQ(doc->GetSelectedElement(), cabinet);
+    ASSERT_EQ(doc->Services().GetSelectedElement(), cabinet);
     const Kamera before = View()->GetParameters()->camera;
     mouse->OnMouseDown(At(PixelOf(Scene(2000, 1500, 850)), MouseButton::Left));
     EXPECT_EQ(View()->GetParameters()->dragArmed, 1);
@@ -173,7 +173,7 @@ TEST_F(InputGL, ARightPressShowsThePopupOfTheSelectedElementUnlessInAWall)
     View()->Render(true, false);
     const auto onDoor = PixelOf(Scene(1000, 0, 1000));
     Click(onDoor);
-    ASSERT_EQ(doc->GetSelectedElement(), door);
+    ASSERT_EQ(doc->Services().GetSelectedElement(), door);
     mouse->OnMouseDown(At(onDoor, MouseButton::Right));
     EXPECT_EQ(viewHost.Count("ShowElementInfoPopup"), 1);
 }
@@ -196,9 +196,9 @@ TEST_F(InputGL, TheElementBeingDraggedInIsDrawnWhereItGoes)
     auto model = SlabModel("SKRZYNIA", {"SKRZYNIA"}, 600, 600, 600);
     model->Layer(0)->Params.Color[1] = model->Layer(0)->Params.Color[2] = 0.0f;
     TElement* box = Catalogue("box", std::move(model));
-    doc->CreateTemporaryElement(box);
+    doc->Services().CreateTemporaryElement(box);
     const auto over = PixelOf(Scene(3000, 700));
-    ASSERT_TRUE(doc->Placement().MoveElementToScreenPoint(doc->DraggedElement(), over.first, over.second, false, true));
+    ASSERT_TRUE(doc->Services().Placement().MoveElementToScreenPoint(doc->Services().DraggedElement(), over.first, over.second, false, true));
 
     auto redAt = [&](std::pair<int, int> p) {
         const auto c = gl->pixel(p.first, 240 - p.second);
@@ -214,7 +214,7 @@ TEST_F(InputGL, TheElementBeingDraggedInIsDrawnWhereItGoes)
     EXPECT_TRUE(redAt(front));
     EXPECT_FALSE(redAt(PixelOf(Scene(1500, 2000, 300))));
     // Dropped (or at the plan's origin): not drawn.
-    doc->DraggedElement()->X = doc->DraggedElement()->Y = 0.0f;
+    doc->Services().DraggedElement()->X = doc->Services().DraggedElement()->Y = 0.0f;
     View()->Render(true, false);
     EXPECT_FALSE(redAt(front));
 }
@@ -231,7 +231,7 @@ TEST_F(InputGL, TheWalkCameraAsksForAFrameOnEveryMouseLookUnlessTheLightingViewI
     EXPECT_EQ(Presented(), frames) << "the host draws the frame, not the document";
     View()->Render(true, false);
     EXPECT_EQ(viewHost.hints.back(), TWalkCamera::kWalkHint);
-    doc->Scene().SetLitViewShown(true);
+    doc->SceneFollower().Scene().SetLitViewShown(true);
     walk.OnMouseLook(690, 380);
     EXPECT_EQ(host.repaintRequests, 1);
     View()->SetWalkCameraDriver(nullptr);

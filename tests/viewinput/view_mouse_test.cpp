@@ -202,12 +202,12 @@ TEST_F(Mouse, TheSelectionObserversAreToldOnlyWhenThereAreAny)
 TEST_F(Mouse, DraggingTheSelectedElementMovesItUnderTheMouse)
 {
     TElementEx* e = Place(Catalogue("cabinet", 400, 400, 800), 1000, 1000);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     ASSERT_NE(e->Object3D, nullptr);
     LookDown();
     // The left button went down on the selected element (which only a
     // colour pick can tell): the drag is armed.
-    doc->SetSelected(e);
+    doc->Services().SetSelected(e);
     State().leftButtonDown = 1;
     State().dragArmed = 1;
     State().lastPoint = {0, 0};
@@ -235,7 +235,7 @@ TEST_F(Mouse, DraggingTheSelectedElementMovesItUnderTheMouse)
 TEST_F(Mouse, TheUsersShadowAndMirrorSettingsComeBackAfterADrag)
 {
     TElementEx* e = Place(Catalogue("cabinet", 400, 400, 800), 1000, 1000);
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     LookDown();
     struct Case {
         bool shadows, mirror;
@@ -243,7 +243,7 @@ TEST_F(Mouse, TheUsersShadowAndMirrorSettingsComeBackAfterADrag)
     for (const Case c : {Case{false, false}, Case{true, false}, Case{true, true}, Case{false, true}}) {
         View()->State().SetShadowsOn(c.shadows);
         View()->State().SetMirrorFloor(c.mirror);
-        doc->SetSelected(e);
+        doc->Services().SetSelected(e);
         State().leftButtonDown = 1;
         State().dragArmed = 1;
         int x = 0, y = 0;
@@ -267,9 +267,9 @@ TEST_F(Mouse, TheUsersShadowAndMirrorSettingsComeBackAfterADrag)
 
 TEST_F(Mouse, TheReleaseDropsTheTemporaryElementAndTidiesTheDesignersCupboards)
 {
-    doc->CreateTemporaryElement(Catalogue("basin", 400, 400, 800));
+    doc->Services().CreateTemporaryElement(Catalogue("basin", 400, 400, 800));
     mouse->OnMouseUp(At(0, 0, MouseButton::Right));
-    EXPECT_EQ(doc->DraggedElement(), nullptr);
+    EXPECT_EQ(doc->Services().DraggedElement(), nullptr);
     InDesigner();
     Part(0, 600, 560, 800, 4790, 1000, 0);
     Part(0, 600, 560, 800, 4790, 1001, 0);

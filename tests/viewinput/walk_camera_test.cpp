@@ -115,9 +115,9 @@ TEST_F(Walk, AStepOffTheFloorIsRefusedAndTheRoomKeepsItsMargin)
 {
     // Against wall 2 (y = 3000): the last step that leaves the floor is refused.
     Camera().StartAt(Scene(2000, 2990, 1600));
-    EXPECT_FALSE(Camera().Step(270.0f, *doc->Model().Walls()));
+    EXPECT_FALSE(Camera().Step(270.0f, *doc->Edits().Model().Walls()));
     EXPECT_FLOAT_EQ(Camera().y, 2.99f);
-    EXPECT_TRUE(Camera().Step(90.0f, *doc->Model().Walls()));
+    EXPECT_TRUE(Camera().Step(90.0f, *doc->Edits().Model().Walls()));
     // The clamp keeps 0.2 m inside the walls' outer box (-150 .. 4150, -150 .. 3150).
     struct Case {
         double x, y;        // scene metres
@@ -134,7 +134,7 @@ TEST_F(Walk, AStepOffTheFloorIsRefusedAndTheRoomKeepsItsMargin)
     for (const Case& c : cases) {
         Camera().x = static_cast<float>(c.x);
         Camera().y = static_cast<float>(c.y);
-        Camera().ClampToRoom(doc->Model().Walls());
+        Camera().ClampToRoom(doc->Edits().Model().Walls());
         EXPECT_NEAR(Camera().x, c.cx, 1e-5) << c.x << ", " << c.y;
         EXPECT_NEAR(Camera().y, c.cy, 1e-5) << c.x << ", " << c.y;
     }
