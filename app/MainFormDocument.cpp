@@ -3,7 +3,6 @@
 #include "app/MainForm.h"
 
 #include "app/forms/FormStatus.h"
-#include "document/ObjectsManager.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/Tlumaczenie.h"
 

@@ -8,14 +8,15 @@
 #include "app/MainFormWidgets.h"
 #include "app/ViewDrops.h"
 #include "app/ViewPanel.h"
-#include "document/ObjectsManager.h"
 #include "app/commands/Cupboards.h"
-#include "catalogue/ElementList.h"
 #include "app/forms/ImagePreviewForm.h"
 #include "app/forms/Info3dForm.h"
 #include "app/forms/InformationPopupForm.h"
 #include "app/forms/PopupForm.h"
 #include "app/forms/PopupForm2.h"
+#include "catalogue/ElementList.h"
+#include "document/DocumentFaces.h"
+#include "document/SceneFollower.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/ui/BusySpinner.h"
 #include "platform/ui/ImageListBox.h"
@@ -336,11 +337,11 @@ void TMainFormElements::Start(TObjectsManager& document) {
     BindPopups();
     BindViewDrops();
     DisableSelectionCommands();
-    document.SceneFollower().Scene().State().AddObserver(this);
+    SceneFollowerOf(document).Scene().State().AddObserver(this);
 }
 
 void TMainFormElements::DocumentGoing() {
-    if (document_) document_->SceneFollower().Scene().State().RemoveObserver(this);
+    if (document_) SceneFollowerOf(*document_).Scene().State().RemoveObserver(this);
     // The commands go with the document they work on.
     commands_.reset();
     document_ = nullptr;

@@ -9,11 +9,12 @@
 #include "app/MainFormTiles.h"
 
 #include "app/forms/FormStatus.h"
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/SceneFollower.h"
 
 #include "platform/ui/ImageListBox.h"
-#include "platform/ui/ValueControls.h"
 #include "platform/ui/PictureButton.h"
+#include "platform/ui/ValueControls.h"
 #include "tools/forms/WallsEditor.h"
 
 #include <QListWidget>
@@ -132,12 +133,12 @@ void TTessavoMainForm1::NewProjectHost::ShowThreeDView() {
     TMainFormViews& views = w.ProjectsAndViews();
     views.ShowViewBand(true);
     views.HideIsometricPopup();
-    if (w.Document && !w.Document->SceneFollower().Scene().State().InCupboardDesigner()) {
+    if (w.Document && !SceneFollowerOf(*w.Document).Scene().State().InCupboardDesigner()) {
         // No frame of the bare room: the room's first frame comes once its
         // colour scheme is on (the command asks for it), and a frame of a
         // room costs a full draw and composition of the window.
         const bool held = std::exchange(w.sceneHeld_, true);
-        w.Document->SceneFollower().SetViewMode(TSceneMode::Perspective);
+        SceneFollowerOf(*w.Document).SetViewMode(TSceneMode::Perspective);
         w.sceneHeld_ = held;
     }
 }

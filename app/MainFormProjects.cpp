@@ -2,14 +2,15 @@
 // (see MainFormViews.h; the commands are commands/Projects.*).
 #include "app/MainFormViews.h"
 
-#include "app/MainForm.h"
 #include "app/DeferredRequests.h"
+#include "app/MainForm.h"
 #include "app/MainFormCupboards.h"
 #include "app/MainFormElements.h"
 #include "app/MainFormTiles.h"
 #include "app/ViewPanel.h"
 #include "app/commands/NewProject.h"
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/SceneFollower.h"
 #include "platform/thread/Worker.h"
 #include "platform/trace/Trace.h"
 #include "platform/ui/DialogSeam.h"
@@ -37,7 +38,7 @@ void TMainFormViews::BindProjects() {
     projects_->OpenCupboardProject = [this] {
         window_.Cupboards().OpenProject();
         // The designer's design is replaced as a whole, which no change of the model tells of.
-        if (document_) document_->SceneFollower().RebuildScene();
+        if (document_) SceneFollowerOf(*document_).RebuildScene();
         window_.RepaintView();
     };
     projects_->SaveCupboardProjectAs = [this] { window_.Cupboards().SaveProjectAs(); };
@@ -167,7 +168,7 @@ bool TTessavoMainForm1::IdleForRequests() const {
     // A room replaced under a held button would go on turning, panning or
     // moving in the next one; and the lit picture shows the room as it is.
     const bool held = ViewPanel && ViewPanel->ButtonHeld();
-    const bool lighting = (views && ViewsUi->LightingRenderUnderWay()) || (Document && Document->SceneFollower().Scene().LitViewShown());
+    const bool lighting = (views && ViewsUi->LightingRenderUnderWay()) || (Document && SceneFollowerOf(*Document).Scene().LitViewShown());
     const bool popup = IsPopupFormVisible();
     return !making && !modal && !designer && !drag && !walk && !held && !lighting && !popup;
 }

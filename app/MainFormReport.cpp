@@ -21,7 +21,6 @@
 #include "app/forms/SnapshotForm.h"
 #include "app/forms/TilePropertiesForm.h"
 #include "cupboards/CupboardsController.h"
-#include "document/ObjectsManager.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalWindow.h"
 #include "platform/ui/PictureButton.h"

@@ -10,7 +10,9 @@
 #include "app/forms/ColourPicker.h"
 #include "app/forms/KaflePropForm.h"
 #include "catalogue/TileTree.h"
-#include "document/ObjectsManager.h"
+#include "document/CommandServices.h"
+#include "document/DocumentFaces.h"
+#include "document/SceneFollower.h"
 #include "platform/ui/BusySpinner.h"
 #include "platform/ui/ImageListBox.h"
 #include "platform/ui/ModalWindow.h"
@@ -306,7 +308,7 @@ void TilesPanel::Start(TObjectsManager& document) {
 }
 
 void TilesPanel::DocumentGoing() {
-    if (document_) document_->SceneFollower().Scene().State().RemoveObserver(this);
+    if (document_) SceneFollowerOf(*document_).Scene().State().RemoveObserver(this);
     // The commands go with the document they work on.
     commands_.reset();
     document_ = nullptr;
@@ -534,7 +536,7 @@ void TilesPanel::BindViewDrops() {
 
 void TilesPanel::BindToView() {
     if (!document_ || !window_.GetRenderer()) return;
-    TViewState& state = document_->SceneFollower().Scene().State();
+    TViewState& state = SceneFollowerOf(*document_).Scene().State();
     state.AddObserver(this);
     // A new room: its scene came in place of the old one's without a word
     // to the observers, and nothing in it is selected.
@@ -542,11 +544,11 @@ void TilesPanel::BindToView() {
 }
 
 void TilesPanel::OnSceneSelectionChanged(bool selected) {
-    commands_->OnSceneSelectionChanged(selected && document_ ? document_->Services().SelectedSurface() : TSurfaceRef());
+    commands_->OnSceneSelectionChanged(selected && document_ ? ServicesOf(*document_).SelectedSurface() : TSurfaceRef());
 }
 
 void TilesPanel::SelectSurfaceForFinishing() {
-    commands_->SelectSurfaceForFinishing(document_ ? document_->Services().SelectedSurface() : TSurfaceRef());
+    commands_->SelectSurfaceForFinishing(document_ ? ServicesOf(*document_).SelectedSurface() : TSurfaceRef());
 }
 
 void TilesPanel::ColorsAndTexturesListBox2Change() {

@@ -3,7 +3,8 @@
 #include "app/MainFormWidgets.h"
 #include "app/ViewMouseTool.h"
 #include "app/ViewPanel.h"
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/SceneFollower.h"
 #include "platform/ui/PictureButton.h"
 #include "resources/Tlumaczenie.h"
 #include "tools/forms/DialogDzieleniaScian.h"
@@ -141,7 +142,7 @@ void ToolsPanel::BindViewMouse() {
     // the view's handlers (tool 0) see it as such.
     panel->OnMouseDown = [this](const MouseEvent& in) { tools_->OnMouseDown(in); };
     panel->OnMouseMove = [this](const MouseEvent& in) {
-        TMyOpenGL* view = document_->SceneFollower().GetRenderer();
+        TMyOpenGL* view = SceneFollowerOf(*document_).GetRenderer();
         if (view && view->GetParameters()->walkCamera.active) {
             const QPoint at = window_.DialogParent()->mapFromGlobal(QCursor::pos());
             walkCamera_->OnMouseLook(at.x(), at.y());

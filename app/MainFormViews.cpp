@@ -16,10 +16,11 @@
 #include "app/forms/IsometricProjectionForm.h"
 #include "app/forms/PriceEntryForm.h"
 #include "app/forms/ProjectsGalleryForm.h"
-#include "document/ObjectsManager.h"
+#include "document/DocumentFaces.h"
+#include "document/SceneFollower.h"
 #include "platform/thread/Worker.h"
-#include "platform/ui/PictureButton.h"
 #include "platform/ui/ModalWindow.h"
+#include "platform/ui/PictureButton.h"
 #include "platform/ui/Style.h"
 #include "platform/ui/ValueControls.h"
 #include "resources/Tlumaczenie.h"
@@ -282,8 +283,8 @@ void TMainFormViews::Bind(TObjectsManager& document, const WindowControls& contr
     views_ = std::make_unique<tessavo::app::ViewCommands>(document, *this, window_.Tools().Commands().ZoomWindow().Animation());
     switches_ = std::make_unique<tessavo::app::DisplaySwitches>(document, *this);
     // The band follows the view's modes through them.
-    document.SceneFollower().Scene().State().AddObserver(views_.get());
-    document.SceneFollower().Scene().State().AddObserver(switches_.get());
+    SceneFollowerOf(document).Scene().State().AddObserver(views_.get());
+    SceneFollowerOf(document).Scene().State().AddObserver(switches_.get());
     // The area texts come and go with the lighting view, as the brightness
     // bar does: their room is kept too.
     QWidget* areas = window_.AreaTexts();
@@ -298,8 +299,8 @@ void TMainFormViews::Bind(TObjectsManager& document, const WindowControls& contr
 
 void TMainFormViews::DocumentGoing() {
     if (!document_) return;
-    document_->SceneFollower().Scene().State().RemoveObserver(views_.get());
-    document_->SceneFollower().Scene().State().RemoveObserver(switches_.get());
+    SceneFollowerOf(*document_).Scene().State().RemoveObserver(views_.get());
+    SceneFollowerOf(*document_).Scene().State().RemoveObserver(switches_.get());
     if (gallery_) gallery_->SetDocument(nullptr);
     // The commands go with the document they work on, an open under way first.
     EndOpenWork();

@@ -10,7 +10,9 @@
 #include <cfloat>
 #include <cmath>
 
-#include "document/ObjectsManager.h"
+#include "document/CommandServices.h"
+#include "document/DocumentFaces.h"
+#include "document/Placement.h"
 #include "document/PlacementView.h"
 #include "geometry/Macierz.h"
 #include "model3d/Face3D.h"
@@ -40,7 +42,7 @@ QImage CupboardsController::RenderPreview()
 {
     if (!ViewShowsDesign() || !View->ContextReady())
         return {};
-    document_.Services().DeselectAll();
+    ServicesOf(document_).DeselectAll();
 
     float low[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
     float high[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
@@ -85,7 +87,7 @@ QImage CupboardsController::RenderPreview()
                     if (!object || object->Name == "SCIANA" || object->Name == "PODLOGA")
                         continue;
                     for (TObject3DLayer* layer : object->Layers)
-                        if (!document_.Services().Placement().IsLayerFullyVisible(object, layer)) {
+                        if (!ServicesOf(document_).Placement().IsLayerFullyVisible(object, layer)) {
                             allInside = false;
                             break;
                         }

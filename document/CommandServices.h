@@ -29,6 +29,7 @@ class TElementEx;
 class TElementLista;
 class TObject3D;
 class TObject3DLayer;
+class TObjectsManager;
 class TPlacement;
 class TStream;
 class TTile;
@@ -129,7 +130,7 @@ public:
 
     // ---- Cupboard relations ----
     virtual TRelatedElements GetRelatedElements(TElementEx* element) = 0;
-    virtual bool HasRelatedElements(TElementEx* element) = 0;
+    bool HasRelatedElements(TElementEx* element);
     virtual bool IsRelatedToBaseCupboard(TElementEx* element) = 0;
     virtual TElementEx* GetRelatedOwner(TElementEx* element) = 0;
 
@@ -237,6 +238,13 @@ public:
     virtual TTileAndTextureParameters* GetFloorLayerTile(int index) = 0;
     virtual int GetFloorTileKind() = 0;
 
-protected:
+private:
+    // Only the document derives from it. A function of the face's own (one
+    // declared here without "virtual") has its body in the document's file
+    // of its concern and works on the document through this, which reaches
+    // the document's private parts.
+    friend class TObjectsManager;
+    TCommandServices() = default;
     ~TCommandServices() = default;
+    TObjectsManager& Document();
 };

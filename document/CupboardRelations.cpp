@@ -70,7 +70,7 @@ TRelatedElements TObjectsManager::GetRelatedElements(TElementEx* element)
     return out;
 }
 
-bool TObjectsManager::HasRelatedElements(TElementEx* element)
+bool TCommandServices::HasRelatedElements(TElementEx* element)
 {
     return !GetRelatedElements(element).empty();
 }

@@ -19,6 +19,7 @@ class TDocumentModel;
 class TElement;
 class TElementEx;
 class TModelObserver;
+class TObjectsManager;
 class TTeksturaElementu;
 class TTile;
 class TWallSegment;
@@ -100,7 +101,7 @@ public:
     // null or of order kind 3, as turned by hand; when its angle changed,
     // marks the project modified and tells (TModelChange::Placement), its
     // mesh left to the follow-up.
-    virtual void RotateElement(TElementEx* element, int degrees) = 0;
+    void RotateElement(TElementEx* element, int degrees);
     // The one place an element's flipped state changes (the cupboard
     // designer's flip): marks the project modified and tells when it changed.
     virtual void SetElementFlipped(TElementEx* element, bool flipped) = 0;
@@ -235,6 +236,13 @@ public:
     // when any of them moved.
     virtual void MoveRelatedElements(TElementEx* element, float dx, float dy, float dz) = 0;
 
-protected:
+private:
+    // Only the document derives from it. A function of the face's own (one
+    // declared here without "virtual") has its body in the document's file
+    // of its concern and works on the document through this, which reaches
+    // the document's private parts.
+    friend class TObjectsManager;
+    TModelEdits() = default;
     ~TModelEdits() = default;
+    TObjectsManager& Document();
 };

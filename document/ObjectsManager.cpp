@@ -59,6 +59,11 @@ TModelEdits& EditsOf(TObjectsManager& document) { return document; }
 TSceneFollower& SceneFollowerOf(TObjectsManager& document) { return document; }
 TCommandServices& ServicesOf(TObjectsManager& document) { return document; }
 
+// The document is the one class that derives from its faces.
+TObjectsManager& TModelEdits::Document() { return static_cast<TObjectsManager&>(*this); }
+TObjectsManager& TSceneFollower::Document() { return static_cast<TObjectsManager&>(*this); }
+TObjectsManager& TCommandServices::Document() { return static_cast<TObjectsManager&>(*this); }
+
 TObjectsManager::TObjectsManager()
 {
     // Placed elements scale their footprints by the walls' plan scale and
@@ -756,27 +761,28 @@ void TObjectsManager::SetElementFlipped(TElementEx* element, bool flipped)
     edit.Changed();
 }
 
-void TObjectsManager::RotateElement(TElementEx* element, int degrees)
+void TModelEdits::RotateElement(TElementEx* element, int degrees)
 {
     const TElementDaneBazowe* base = element ? element->GetBaseData() : nullptr;
     if (!element || (base && base->OrderKind == 3))
         return;
-    auto edit = project.Edit(TModelChange::Placement);
+    TObjectsManager& document = Document();
+    auto edit = document.project.Edit(TModelChange::Placement);
     const float before = element->Angle;
     float angle = element->Angle + static_cast<float>(degrees);
     if (angle < 0.0f)
         angle += 360.0f;
     // A new angle marks the element for a rebuild (SetAngle).
     element->SetAngle(angle);
-    TDocumentElementState& state = DocumentStateOf(element);
+    TDocumentElementState& state = TObjectsManager::DocumentStateOf(element);
     state.ManuallyRotated = 1;
-    state.OutOfPlace = placement.IsElementOutOfPlace(element) ? 1 : 0;
+    state.OutOfPlace = document.placement.IsElementOutOfPlace(element) ? 1 : 0;
     if (element->Angle != before) {
         // A window turned stands in the walls its new footprint overlaps
         // (near a corner, more or fewer of them): they list it anew.
         if (base && base->OrderKind == 4) {
-            RemoveElementFromWalls(element);
-            AssignElementToWalls(element);
+            document.RemoveElementFromWalls(element);
+            document.AssignElementToWalls(element);
         }
         edit.Changed();
     }

@@ -319,7 +319,6 @@ private:
     TElementEx* AddElement(TElement* catalogueElement, bool fromDrag, bool withChecks) override;
     bool DeleteElement(TElementEx* element) override;
     TElementHeightStop StepElementHeight(TElementEx* element, int direction) override;
-    void RotateElement(TElementEx* element, int degrees) override;
     void SetElementFlipped(TElementEx* element, bool flipped) override;
     void FinishDrag() override;
     TWallSegment* AddWall(const Point3& start, const Point3& end, bool splitFlag, double thickness,
@@ -374,8 +373,6 @@ private:
     void UpdatePlanOffsets() override;
     void CreateViewRecord() override;
     TViewRecord* ViewRecord() const override { return viewRecord.get(); }
-    void SetCameraPivotToElement(TElementEx* element) override;
-    bool SceneHasLights() override;
     void FindFreeCameraPosition(float& x, float& y) override;
     TDocumentHost* GetHost() const override { return host; }
 
@@ -407,7 +404,6 @@ private:
     void GetWallBands(TWallSegment* wall, int* bottom, int* decor, int* top, int* height,
                       int* angle0, int* angle1, int* angle2) override;
     TRelatedElements GetRelatedElements(TElementEx* element) override;
-    bool HasRelatedElements(TElementEx* element) override;
     bool IsRelatedToBaseCupboard(TElementEx* element) override;
     TElementEx* GetRelatedOwner(TElementEx* element) override;
     void SetAcceptDatabaseMismatch(bool value) override { project.SetAcceptDatabaseMismatch(value); }
@@ -632,6 +628,10 @@ private:
     // TPlacementDocument); the document's tests reach some of them through
     // tests/document/document_access.h.
     friend class TObjectsManagerTestAccess;
+    // The faces' own functions work on the document's parts.
+    friend class TModelEdits;
+    friend class TSceneFollower;
+    friend class TCommandServices;
 
     // What placement needs of the document (TPlacementDocument) besides the
     // public functions below.

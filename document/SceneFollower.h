@@ -21,6 +21,7 @@
 class TDocumentHost;
 class TElementEx;
 class TMyOpenGL;
+class TObjectsManager;
 
 // The record TWalls::UpdateRegions requires to be present; nothing reads it.
 struct TViewRecord {
@@ -102,14 +103,21 @@ public:
     virtual TViewRecord* ViewRecord() const = 0;
 
     // ---- The camera ----
-    virtual void SetCameraPivotToElement(TElementEx* element) = 0;
-    virtual bool SceneHasLights() = 0;
+    void SetCameraPivotToElement(TElementEx* element);
+    bool SceneHasLights();
     // Bounded: after a fixed number of steps the point becomes the room centre.
     virtual void FindFreeCameraPosition(float& x, float& y) = 0;
 
     // ---- The main window, as the document reaches it (document/DocumentHost.h) ----
     virtual TDocumentHost* GetHost() const = 0;
 
-protected:
+private:
+    // Only the document derives from it. A function of the face's own (one
+    // declared here without "virtual") has its body in the document's file
+    // of its concern and works on the document through this, which reaches
+    // the document's private parts.
+    friend class TObjectsManager;
+    TSceneFollower() = default;
     ~TSceneFollower() = default;
+    TObjectsManager& Document();
 };

@@ -32,11 +32,11 @@ float TObjectsManager::GetWallsScale()
     return TWalls::GetPlanScale(viewRecord.get());
 }
 
-void TObjectsManager::SetCameraPivotToElement(TElementEx* element)
+void TSceneFollower::SetCameraPivotToElement(TElementEx* element)
 {
-    if (!element || !element->Object3D || !scene.Renderer())
+    if (!element || !element->Object3D || !GetRenderer())
         return;
-    Kamera& camera = scene.Renderer()->GetCamera();
+    Kamera& camera = GetRenderer()->GetCamera();
     if (!camera.IsPerspective())
         return;
     const Point3 c = element->Object3D->GetCentre();
@@ -46,9 +46,9 @@ void TObjectsManager::SetCameraPivotToElement(TElementEx* element)
     camera.SetDistance(squared > 0.0 ? std::sqrt(squared) : 0.0);
 }
 
-bool TObjectsManager::SceneHasLights()
+bool TSceneFollower::SceneHasLights()
 {
-    return scene.Renderer() && !scene.Renderer()->CollectSceneLights().empty();
+    return GetRenderer() && !GetRenderer()->CollectSceneLights().empty();
 }
 
 void TObjectsManager::UpdatePlanOffsets()

@@ -18,8 +18,11 @@
 #include <algorithm>
 
 #include "catalogue/Element.h"
+#include "catalogue/ElementEx.h"
 #include "catalogue/ElementList.h"
-#include "document/ObjectsManager.h"
+#include "document/CommandServices.h"
+#include "document/DocumentFaces.h"
+#include "document/SceneFollower.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/ui/GradientTitleBar.h"
 #include "platform/ui/MessageBox.h"
@@ -442,10 +445,10 @@ bool TRaportForm1::Text11Click() {
     request.customerName = TextBox1->text();
     if (ViewPanel) request.capture = Capture;
     TObjectsManager* document = ObjectsManager;
-    if (document && document->SceneFollower().GetRenderer()) {
+    if (document && SceneFollowerOf(*document).GetRenderer()) {
         // The save builds the scene itself when it is not.
         request.saveProject = [document](const std::filesystem::path& file) {
-            return document->Services().SaveProjectToFile(file);
+            return ServicesOf(*document).SaveProjectToFile(file);
         };
     }
     // The mail program may answer after the window has closed.
@@ -480,20 +483,20 @@ void TRaportForm1::ListView2DblClick() {
 
 void TRaportForm1::TreeView1Click() {
     const QTreeWidgetItem* item = TreeView1->currentItem();
-    if (!item || !ObjectsManager || !ObjectsManager->SceneFollower().GetRenderer()) return;
-    TMyOpenGL* view = ObjectsManager->SceneFollower().GetRenderer();
+    if (!item || !ObjectsManager || !SceneFollowerOf(*ObjectsManager).GetRenderer()) return;
+    TMyOpenGL* view = SceneFollowerOf(*ObjectsManager).GetRenderer();
     // The element's mesh of the moment (a rebuild since the report was
     // filled has made new ones).
-    const TElementEx* element = ObjectsManager->Services().ElementWithId(item->data(0, kElementRole).toULongLong());
+    const TElementEx* element = ServicesOf(*ObjectsManager).ElementWithId(item->data(0, kElementRole).toULongLong());
     view->State().Select(element ? element->Object3D : nullptr);
-    ObjectsManager->SceneFollower().RequestRepaint();
+    SceneFollowerOf(*ObjectsManager).RequestRepaint();
 }
 
 bool TRaportForm1::onBuyClick() {
     if (!ShopMemory || !ObjectsManager) return false;
     if (order_ && order_->Running()) return false;
     std::vector<tessavo::reports::ShopElement> elements;
-    if (TElementLista* list = ObjectsManager->Services().GetCurrentElementList()) {
+    if (TElementLista* list = ServicesOf(*ObjectsManager).GetCurrentElementList()) {
         for (TElement* e : list->Items()) {
             if (!e) continue;
             const TElementDaneBazowe* base = e->GetBaseData();
