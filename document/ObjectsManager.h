@@ -14,7 +14,7 @@
 // designer. No widgets: the main window is reached through TDocumentHost,
 // the cupboard designer through TDocumentCupboardHooks.
 //
-// The commands reach it through three faces, each in a header of its own
+// Everyone else reaches it through three faces, each in a header of its own
 // that includes neither of the others (a command includes the ones it uses,
 // and this header is left to what makes and wires the document):
 //   TModelEdits       document/ModelEdits.h       the changes a command makes
@@ -23,6 +23,10 @@
 //   TCommandServices  document/CommandServices.h  catalogue, selection, what a
 //                                                 person points at, project
 //                                                 file, reports, colour schemes
+// The document implements them privately and hands them out (Edits(),
+// SceneFollower(), Services(); DocumentFaces.h to a file that only declares
+// the document). A function a face adds may be the face's own, with no line
+// here (see the faces' Document()).
 //
 // One class, many files, one concern each:
 //   ObjectsManager.cpp            lifetime, clearing, catalogue queries, adding,
@@ -259,9 +263,6 @@ public:
     // The walls' finish of that texture id for the layer's zone on the wall
     // of the mesh, replacing the zone's tiles (SetWallZoneTexture).
     void ApplyTextureToWallZone(TObject3D* wallMesh, TObject3DLayer* layer, int textureId);
-    TTeksturaElementu* FindWallTextureByName(const std::string& code) override;
-    TTeksturaElementu* FindTextureByFileName(const std::string& path) override;
-    std::vector<std::string> WallZoneKeys() const override;
 
     // ======== element materials (ElementMaterials.cpp) ========
     // A finish (the record) on the layers of that name of one placed
@@ -298,15 +299,22 @@ public:
     // ======== report data (ReportData.cpp) ========
     static constexpr int kFootprintSamplingStep = 10;
 
+    // The shop relations live with the report (reports/ShopRelations.h).
+
+
+private:
     // ======== what the 3D view asks (TViewDocument) ========
     void ClearLitViewShown() override { scene.SetLitViewShown(false); }
     bool GetDraggedFootprintBox(int box[4]) override;
     bool GetSelectedFootprintBox(int box[4]) override;
 
-    // The shop relations live with the report (reports/ShopRelations.h).
+    // ======== what the walls ask (TWallsBlockHost; WallZones.cpp) ========
+    TTeksturaElementu* FindWallTextureByName(const std::string& code) override;
+    TTeksturaElementu* FindTextureByFileName(const std::string& path) override;
+    std::vector<std::string> WallZoneKeys() const override;
 
-
-private:
+    // The faces' functions the document implements, one line each; what they
+    // do is said in the faces.
     // ======== TModelEdits (document/ModelEdits.h) ========
     const TDocumentModel& Model() const override { return project; }
     void AddObserver(TModelObserver* observer) override { project.AddObserver(observer); }

@@ -452,7 +452,7 @@ private:
         found_ = true;
         std::vector<int> ids;
         for (const std::string* m : materials_) {
-            TTeksturaElementu* t = m->empty() ? nullptr : document_.FindWallTextureByName(*m);
+            TTeksturaElementu* t = m->empty() ? nullptr : static_cast<TWallsBlockHost&>(document_).FindWallTextureByName(*m);
             textures_.push_back(t);
             if (t)
                 ids.push_back(t->Id);

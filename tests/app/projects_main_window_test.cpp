@@ -155,7 +155,7 @@ TEST_F(ProjectsInTheProgram, WhatIsSavedOpensWholeUnderItsName) {
         ASSERT_NE(mesh, nullptr);
         const int upper = mesh->FindLayerByName("SCIANA_KOLOR");
         ASSERT_GE(upper, 0);
-        TTeksturaElementu* sage = Doc().FindWallTextureByName("M-12");  // "Ściana_szałwia"
+        TTeksturaElementu* sage = static_cast<TWallsBlockHost&>(Doc()).FindWallTextureByName("M-12");  // "Ściana_szałwia"
         ASSERT_NE(sage, nullptr);
         Doc().ApplyTextureToWallZone(mesh, mesh->Layer(upper), sage->Id);
         TObjectsManagerTestAccess::Project(Doc()).Walls()->SetFloorTileAngle(0, 30.0f);

@@ -94,7 +94,7 @@ inline Fields Of(TObjectsManager& doc) {
                 // each build; they are compared below by their cells.
                 if (!layer->GetName().starts_with("TILE_INSERT"))
                     f[w + "zone " + layer->GetName() + " look"] = LayerLook(*layer);
-        for (const std::string& zone : doc.WallZoneKeys())
+        for (const std::string& zone : static_cast<TWallsBlockHost&>(doc).WallZoneKeys())
             if (const TTileAndTextureParameters* bound = bindings->GetLayerTileAndTexture(s, zone))
                 f[w + "zone " + zone + " tile"] = Laid(bound);
     }

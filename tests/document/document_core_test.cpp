@@ -322,7 +322,7 @@ TEST(WallZoneKeys, EighteenKeysInSlotOrderWithTheirBands)
         "SCIANA2_KOLOR", "SCIANA3_PLYTKI", "SCIANA3_DECOR", "SCIANA3_KOLOR", "SCIANA4_PLYTKI", "SCIANA4_DECOR",
         "SCIANA4_KOLOR", "SCIANA_GORA", "PODLOGA_FRAMUGA", "FRAMUGA_PLYTKI", "FRAMUGA_DECOR", "FRAMUGA_KOLOR"};
     TObjectsManager doc;
-    const std::vector<std::string> keys = doc.WallZoneKeys();
+    const std::vector<std::string> keys = static_cast<TWallsBlockHost&>(doc).WallZoneKeys();
     ASSERT_EQ(keys.size(), 18u);
     for (int j = 0; j < 18; ++j) {
         EXPECT_EQ(keys[j], expected[j]);
@@ -354,7 +354,8 @@ TEST(GlassNames, EndingInDashSOrNamingGlass)
 TEST(WallTextureByCode, EqualCodesOnlyEvenWhenTheirHashesCollide)
 {
     TObjectsManager doc;
-    EXPECT_EQ(doc.FindWallTextureByName("X"), nullptr) << "no walls";
+    TWallsBlockHost& walls = doc;  // as the walls ask it
+    EXPECT_EQ(walls.FindWallTextureByName("X"), nullptr) << "no walls";
     TWalls* w = TObjectsManagerTestAccess::Walls(doc);
     // "TAAB0PI" and "TAIAO0A" have the same 32-bit string hash.
     TTeksturaElementu first, second, noCode;
@@ -363,9 +364,9 @@ TEST(WallTextureByCode, EqualCodesOnlyEvenWhenTheirHashesCollide)
     w->WallTextures->Add(&noCode, 0, "SCIANA_PLYTKI");
     w->WallTextures->Add(&first, 0, "SCIANA_PLYTKI");
     w->WallTextures->Add(&second, 0, "SCIANA_KOLOR");
-    EXPECT_EQ(doc.FindWallTextureByName("TAAB0PI"), &first);
-    EXPECT_EQ(doc.FindWallTextureByName("TAIAO0A"), &second);
-    EXPECT_EQ(doc.FindWallTextureByName("taab0pi"), nullptr) << "case counts";
-    EXPECT_EQ(doc.FindWallTextureByName(""), nullptr);
-    EXPECT_EQ(doc.FindTextureByFileName("kolory/a.jpg"), nullptr) << "no element database";
+    EXPECT_EQ(walls.FindWallTextureByName("TAAB0PI"), &first);
+    EXPECT_EQ(walls.FindWallTextureByName("TAIAO0A"), &second);
+    EXPECT_EQ(walls.FindWallTextureByName("taab0pi"), nullptr) << "case counts";
+    EXPECT_EQ(walls.FindWallTextureByName(""), nullptr);
+    EXPECT_EQ(walls.FindTextureByFileName("kolory/a.jpg"), nullptr) << "no element database";
 }

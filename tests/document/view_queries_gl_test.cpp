@@ -41,7 +41,7 @@ TEST_F(ViewQueries, TheSelectedElementIsTheOneWithTheSelectedId)
     EXPECT_EQ(View()->State().SelectedId(), bath->Object3D->PickingBase);
     EXPECT_EQ(doc->Services().GetSelectedElement(), bath);
     int box[4] = {};
-    EXPECT_TRUE(doc->GetSelectedFootprintBox(box));
+    EXPECT_TRUE(static_cast<TViewDocument&>(*doc).GetSelectedFootprintBox(box));
     EXPECT_EQ(box[2] - box[0], 1700);
     // The selection survives a rebuild that gives the bath a new mesh.
     bath->RebuildNeeded = 1;
@@ -52,7 +52,7 @@ TEST_F(ViewQueries, TheSelectedElementIsTheOneWithTheSelectedId)
     EXPECT_EQ(doc->Services().GetSelectedElement(), nullptr);
     EXPECT_EQ(doc->Services().GetSelectedWall(), doc->Edits().Model().Walls()->Segments[0]);
     doc->Services().DeselectAll();
-    EXPECT_FALSE(doc->GetSelectedFootprintBox(box));
+    EXPECT_FALSE(static_cast<TViewDocument&>(*doc).GetSelectedFootprintBox(box));
 }
 
 TEST_F(ViewQueries, TheCameraPivotMovesToTheElementOnlyInPerspective)
