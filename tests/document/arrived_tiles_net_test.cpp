@@ -278,10 +278,10 @@ TEST_F(ArrivedTiles, AFloorOpenedBeforeItsPictureCameShowsItWhenAWallMadeTheText
 {
     ASSERT_TRUE(std::async(std::launch::async, [&] { return Tile("Blue")->LoadPictureBitmap() != nullptr; }).get());
     BuildRoom();
-    doc->RebuildScene();
+    doc->SceneFollower().RebuildScene();
     const float bands[3] = {90.0f, 0.0f, 0.0f};
     LayKeyed(Mesh(0), ZoneIndex(0, "SCIANA_PLYTKI"), Tile("Blue"), 90, 0.0f, bands);
-    LayKeyed(doc->Scene().Floor(), 0, Tile("Blue"), 90, 0.0f);
+    LayKeyed(doc->SceneFollower().Scene().Floor(), 0, Tile("Blue"), 90, 0.0f);
     const std::string laid = Save();
 
     std::filesystem::remove_all(CachedPictures());
@@ -290,7 +290,7 @@ TEST_F(ArrivedTiles, AFloorOpenedBeforeItsPictureCameShowsItWhenAWallMadeTheText
     RemoveFetchedLaterListener(listener);
     listener = 0;
     ASSERT_EQ(Load(laid), 0);
-    ASSERT_EQ(doc->Scene().Floor()->Layer(0)->Params.TextureId, 0) << "the picture came before the open";
+    ASSERT_EQ(doc->SceneFollower().Scene().Floor()->Layer(0)->Params.TextureId, 0) << "the picture came before the open";
     ASSERT_TRUE(WaitForArrivals());
     // The wall's texture made once the picture is here, as a wall built then makes it.
     TTileTextureParameters key;
@@ -298,8 +298,8 @@ TEST_F(ArrivedTiles, AFloorOpenedBeforeItsPictureCameShowsItWhenAWallMadeTheText
     TTileTexture* texture = Tile("Blue")->GetTexture(Textures(), key, 5, kBlueGrout);
     ASSERT_GT(texture->GLTextureId, 0);
 
-    doc->TakeArrivedFiles();
-    EXPECT_EQ(doc->Scene().Floor()->Layer(0)->Params.TextureId, texture->GLTextureId);
+    doc->SceneFollower().TakeArrivedFiles();
+    EXPECT_EQ(doc->SceneFollower().Scene().Floor()->Layer(0)->Params.TextureId, texture->GLTextureId);
     EXPECT_EQ(Undated(Save()), Undated(laid));
 }
 

@@ -104,7 +104,7 @@ TEST_F(TileFloorAtASlant, OnlyLongTilesAreFilteredAlongTheSlant)
     ASSERT_GT(plank, 0);
     // The layer's id is the tile key's: the texture it draws with is what
     // the manager binds for it.
-    TTextureManager* textures = doc->GetRenderer()->GetTextureManager();
+    TTextureManager* textures = doc->SceneFollower().GetRenderer()->GetTextureManager();
     auto anisotropy = [textures](int id) {
         GLfloat a = 0.0f;
         textures->Bind(id);
