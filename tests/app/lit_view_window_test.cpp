@@ -27,7 +27,9 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -169,7 +171,21 @@ TEST_F(LitViewWindowTest, TheBrightnessWhereTheBarStopsGivesThePhotoShown) {
     renderer->State().SetLitView(false);
     const QImage atOnce = renderer->CaptureJpeg()->Picture;
     ASSERT_EQ(shown.size(), atOnce.size());
-    EXPECT_TRUE(shown == atOnce) << "the photo shown is not the one of the bar's last brightness";
+    // Drawn in steps a few pixels may round the other way by one level (as
+    // the photo's own test allows); a photo of another brightness differs by
+    // more on every lit surface.
+    const QImage a = shown.convertToFormat(QImage::Format_RGB32), b = atOnce.convertToFormat(QImage::Format_RGB32);
+    std::size_t differing = 0;
+    int most = 0;
+    const std::size_t bytes = static_cast<std::size_t>(a.sizeInBytes());
+    for (std::size_t i = 0; i < bytes; ++i) {
+        const int d = std::abs(int(a.constBits()[i]) - int(b.constBits()[i]));
+        differing += d != 0;
+        most = std::max(most, d);
+    }
+    EXPECT_LE(most, 1) << "the photo shown is not the one of the bar's last brightness: " << differing << " of "
+                       << bytes << " bytes differ";
+    EXPECT_LT(differing, bytes / 500) << "bytes differ by one";
 }
 
 }  // namespace
