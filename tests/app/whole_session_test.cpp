@@ -377,7 +377,10 @@ TEST_F(WholeSession, FromTheStartWindowToTheReportAndThePhoto) {
             const auto [ex, ey] = hands->PlanOf(e);
             EXPECT_LT(l.DistanceTo(ex, ey), 500.0) << "against its wall";
             Doc().Services().DeselectAll();
-            EXPECT_GT(Hands::Differing(before, hands->Frame(), hands->Device(*hands->PixelOf(PlanToScene(ex, ey))), 4), 5)
+            // The element's frame may still be drawn in steps (or its model
+            // still coming) when the drop returns: wait for it to show.
+            const QPoint device = hands->Device(*hands->PixelOf(PlanToScene(ex, ey)));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Hands::Differing(before, hands->Frame(), device, 4) > 5; }, 10000))
                 << "drawn where it went";
         }
         TElementEx* basin = hands->PlacedNamed("Washbasin Ovo 60");
