@@ -108,6 +108,18 @@ protected:
         std::ofstream(Folder() / name, std::ios::binary) << bytes;
     }
 
+    // A catalogue cupboard dragged in and dropped at x 4790 mm and y, 100 mm
+    // up, turned by 270 degrees, with the drop's checks.
+    TElementEx* DropAt4790(TElement* c, float y)
+    {
+        doc->Services().CreateTemporaryElement(c);
+        doc->Services().DraggedElement()->X = 4790;
+        doc->Services().DraggedElement()->Y = y;
+        doc->Services().DraggedElement()->Elevation = 100;
+        doc->Services().DraggedElement()->SetAngle(270);
+        return doc->Edits().AddElement(c, true, true);
+    }
+
     tessavo::test::TempDir data;
     RecordingHost host;
 };
@@ -191,17 +203,9 @@ TEST_F(DesignerTest, ABaseCupboardGetsTheFirstBackingLargeEnough)
     designer->AddCatalogueElement(Catalogue(0, 600, 600, 900));  // not a backing
 
     // A base cupboard dragged in and dropped with automatic backing on.
-    auto drop = [&](TElement* c, float y) {
-        doc->Services().CreateTemporaryElement(c);
-        doc->Services().DraggedElement()->X = 4790;
-        doc->Services().DraggedElement()->Y = y;
-        doc->Services().DraggedElement()->Elevation = 100;
-        doc->Services().DraggedElement()->SetAngle(270);
-        return doc->Edits().AddElement(c, true, true);
-    };
     TElement* base = Catalogue(0, 600, 560, 720);
     designer->SetAutoBacking(true);
-    TElementEx* placed = drop(base, 0);
+    TElementEx* placed = DropAt4790(base, 0);
     ASSERT_NE(placed, nullptr);
     ASSERT_EQ(designer->Cupboards()->Count(), 2);
     auto* companion = dynamic_cast<TElementEx*>(designer->Cupboards()->GetAt(1));
@@ -214,13 +218,13 @@ TEST_F(DesignerTest, ABaseCupboardGetsTheFirstBackingLargeEnough)
 
     // Nothing large enough for a wide cupboard: no backing, no message.
     tessavo::ui::ScriptedDialogs dialogs;
-    drop(Catalogue(0, 1200, 560, 720), 2000);
+    DropAt4790(Catalogue(0, 1200, 560, 720), 2000);
     EXPECT_EQ(designer->Cupboards()->Count(), 3);
     EXPECT_TRUE(dialogs.messages().empty());
 
     // Off: none; and the switch leaves the placed ones alone.
     designer->SetAutoBacking(false);
-    drop(base, -2000);
+    DropAt4790(base, -2000);
     EXPECT_EQ(designer->Cupboards()->Count(), 4);
     EXPECT_EQ(designer->FindCompanionCatalogueElement(placed), fits);
     EXPECT_EQ(designer->FindCompanionCatalogueElement(companion), nullptr);
@@ -228,14 +232,6 @@ TEST_F(DesignerTest, ABaseCupboardGetsTheFirstBackingLargeEnough)
 
 TEST_F(DesignerTest, EveryChangeOfTheDesignMarksTheProject)
 {
-    const auto drop = [&](TElement* c, float y) {
-        doc->Services().CreateTemporaryElement(c);
-        doc->Services().DraggedElement()->X = 4790;
-        doc->Services().DraggedElement()->Y = y;
-        doc->Services().DraggedElement()->Elevation = 100;
-        doc->Services().DraggedElement()->SetAngle(270);
-        return doc->Edits().AddElement(c, true, true);
-    };
     designer->AddCatalogueElement(Catalogue(15, 600, 18, 700));
     designer->SetAutoBacking(true);
     TElement* baseModel = Catalogue(0, 600, 560, 720);
@@ -256,7 +252,7 @@ TEST_F(DesignerTest, EveryChangeOfTheDesignMarksTheProject)
     const Case cases[] = {
         {"a base cupboard placed with its backing",
          [&] {
-             base = drop(baseModel, 0);
+             base = DropAt4790(baseModel, 0);
              ASSERT_NE(base, nullptr);
              ASSERT_EQ(designer->Cupboards()->Count(), 2);
              backing = dynamic_cast<TElementEx*>(designer->Cupboards()->GetAt(1));
@@ -272,7 +268,7 @@ TEST_F(DesignerTest, EveryChangeOfTheDesignMarksTheProject)
          {}},
         {"a second cupboard the first one's front refuses",
          [&] {
-             EXPECT_EQ(drop(baseModel, 0), nullptr);
+             EXPECT_EQ(DropAt4790(baseModel, 0), nullptr);
              EXPECT_EQ(designer->Cupboards()->Count(), 2);
          },
          false,
