@@ -432,3 +432,37 @@ TEST_F(WallsEditorTest, EditedLengthBoxesBuildTheRoomTheyShow)
         expectRoom(c.shape, lengths, "after START");
     }
 }
+
+// The height box emptied to be typed anew, or left with a number out of its
+// range: the walls get the height it shows once it is left.
+TEST_F(WallsEditorTest, TheHeightBoxShowsTheHeightUsed)
+{
+    ASSERT_TRUE(XInput::Available());
+    struct Case {
+        QString keys;    // typed after the box's text is deleted with BackSpace
+        double height;   // cm, as shown once the box is left
+    };
+    for (const Case& c : std::vector<Case>{{"", 260}, {"25", 260}, {"300", 300}, {"990", 260}}) {
+        SCOPED_TRACE(c.keys.toStdString());
+        TearDown();
+        result.reset();
+        SetUp();
+        Open();
+        QLineEdit* edit = editor->SpinBox6->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        const QPoint field = Global(edit, edit->rect().center());
+        const QPoint start = Global(editor->Image18, editor->Image18->rect().center());
+        ASSERT_TRUE(XInput::Run([&](XInput& x) {
+            x.Click(field);
+            x.Key(XK_End);
+            for (int i = 0; i < 3; ++i)
+                x.Key(XK_BackSpace);
+            x.Type(c.keys);
+            x.Click(start);
+        }));
+        ASSERT_TRUE(Finished());
+        EXPECT_EQ(*result, TWallsEditorResult::Start);
+        EXPECT_EQ(editor->SpinBox6->value(), c.height);
+        EXPECT_EQ(edit->text().toDouble(), c.height);
+    }
+}
