@@ -692,6 +692,17 @@ int TTextureManager::OwnPixels(int glId) {
     return id;
 }
 
+TTextureLook TTextureManager::Look(int glId) const {
+    if (!IsTileKey(glId)) return TTextureLook{glId};
+    TileKeyRegister& keys = tileKeys();
+    const std::lock_guard lock(keys.mutex);
+    const auto it = keys.keys.find(glId);
+    if (it == keys.keys.end()) return {};
+    const TileKeyEntry& key = it->second;
+    const int turn = key.angle == 90 ? 1 : key.angle == 180 ? 2 : key.angle == 270 ? 3 : 0;
+    return TTextureLook{key.picture, turn, key.groutWidth > 0, key.groutColour};
+}
+
 void TTextureManager::BindTileKey(const TileKeyBinding& key) {
     tileKeyBound_ = true;
     glActiveTexture(GL_TEXTURE0);

@@ -199,7 +199,7 @@ public:
     // What a key binds was uploaded on the context current when it was
     // made, so it shows wherever that context's textures do (the program's
     // contexts share theirs), as a texture name would. A drawer that binds
-    // ids itself asks OwnPixels for a GL name.
+    // ids itself asks Look for the GL name and what to lay with it.
     int TileKey(const QImage& picture, int32_t angle, int32_t groutWidth, int32_t groutColour, float widthMm,
                 float heightMm);
     // Whether an id is a tile key's (TileKey's ids lie above every GL name).
@@ -212,6 +212,10 @@ public:
     // on), which any drawer may bind as it is; 0 when it cannot be made.
     // Any other id as it is.
     int OwnPixels(int glId) override;
+    // For a key of a tile picture, the shared upload with the key's turn and
+    // grout, which costs nothing per key; 0 for an id that is no key's. Any
+    // other id as it is.
+    TTextureLook Look(int glId) const override;
     // How many pictures of tiles this manager uploaded (one per picture,
     // grout width and repeat).
     int TilePictureUploads() const { return static_cast<int>(tilePictures_.size()); }

@@ -37,6 +37,10 @@
 // (100 to 100,000 collections), and a colour scheme applied to every wall
 // of rooms whose walls' texture list grows with them.
 //
+// The last row takes the lighting view's photo (F1) of the rooms with a
+// grout colour of its own on every wall zone, and weighs the memory it
+// takes beyond the 3D view's.
+//
 // Usage: bench_cost_families [family]    (default: every family; a family by its number, from 1)
 //
 // Figures: processor seconds of this thread (run it pinned to two cores,
@@ -72,6 +76,8 @@
 
 #include <zlib.h>
 
+#include <GL/gl.h>
+
 #include "app/commands/Tiles.h"
 #include "bench/support/program_run.h"
 #include "bench/support/quiet_host.h"
@@ -89,6 +95,11 @@
 #include "document/ObjectsManager.h"
 #include "document/ColorScheme.h"
 #include "document/ProjectFile.h"
+#include "geometry/Macierz.h"
+#include "model3d/Object3D.h"
+#include "model3d/Object3DLayer.h"
+#include "render/PhotoScene.h"
+#include "render/frontend/Tessavo2Render.h"
 #include "geometry/GlobalClasses/Streams.h"
 #include "tests/document/cost_families.h"
 #include "tests/document/grout_families.h"
@@ -740,6 +751,121 @@ int RunGroutColours(Bench& bench, int number)
     return status;
 }
 
+// The lighting view (F1) of the rooms of RunGroutColours, as the program
+// draws it: the photo in steps of 40 ms with the program's sizes of shadow
+// maps and targets, a new photo engine for each (as the first photo of a
+// run makes one). Measured: the process's peak memory while the photo is
+// made, and what it keeps after, over its memory once the 3D view has
+// shown the room; the photo's time until shown (wall clock). Goal: the
+// photo's peak within kPhotoOverViewMb of the 3D view at every size.
+constexpr double kPhotoOverViewMb = 50.0;
+
+// The eye 2 m in front of the last wall of the stack (the walls face the
+// way the stack grows), looking at its middle: the view and the photo show
+// its tiles and their grout.
+void LookAtTheLastWall(TMyOpenGL& view)
+{
+    view.CollectSceneLights();  // every object's placement
+    float front = -1e30f, low = 1e30f, high = -1e30f;
+    for (TObject3D* o : view.GetObjects()) {
+        const double* world = o && o->Visible ? view.GetWorldMatrix(o) : nullptr;
+        if (!world)
+            continue;
+        // The object's box; the wall the bench draws after the open lies
+        // far to the side of the stack (which spans x = 0).
+        float box[6] = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
+        for (TObject3DLayer* layer : o->Layers) {
+            if (!layer)
+                continue;
+            for (const TFaceRef face : layer->Faces())
+                for (int i = 0; i < 4; ++i) {
+                    const Point3 c = face.Corner(i);
+                    float p[3] = {static_cast<float>(c.x * 0.001), static_cast<float>(c.y * 0.001),
+                                  static_cast<float>(c.z * 0.001)};
+                    TransformPointByMatrix(world, p);
+                    for (int k = 0; k < 3; ++k) {
+                        box[k] = std::min(box[k], p[k]);
+                        box[3 + k] = std::max(box[3 + k], p[k]);
+                    }
+                }
+        }
+        if (box[0] > 0.0f || box[3] < 0.0f)
+            continue;
+        front = std::max(front, box[4]);
+        low = std::min(low, box[2]);
+        high = std::max(high, box[5]);
+    }
+    if (front < -1e29f)
+        return;
+    const double z = 0.5 * (low + high);
+    view.GetCamera().LookAt(Punkt(0.0, front + 2.0, z), Punkt(0.0, front, z), 60.0);
+}
+
+int RunPhotoOfKeys(Bench& bench, int number)
+{
+    std::printf("\n%d. the lighting view (F1) of a room with a grout colour of its own on every wall zone\n",
+                number);
+    std::printf("%-6s %8s %9s %9s %9s %9s %9s  %s\n", "size", "keys", "view MB", "photo s", "peak MB", "kept MB",
+                "objects", "load");
+    const TTile* tile = TTilesDBLoader::Instance()->FindTile(bench.Names().zoneTile, "", "");
+    if (!tile || !PutTilePicture(bench.Dir() / "server", *tile)) {
+        std::printf("the zone tile's picture is not in the sample catalogue\n");
+        return 2;
+    }
+    TMyOpenGL* view = bench.Document().SceneFollower().GetRenderer();
+    TTessavo2Render front;
+    view->SetPhotoHook(&front);
+    int status = 0;
+    // Colours no other family asked for: every key is new to the tile.
+    int firstColour = 1 << 22;
+    for (const Size& s : std::vector<Size>{{"1x", 5}, {"10x", 50}, {"limit", costfamilies::kWallsLimit}}) {
+        if (largestSize > 0 && s.n > largestSize)
+            continue;
+        const int keys = s.n * groutfamilies::kZonesPerWall;
+        const std::string bytes = groutfamilies::GroutColourPerZone(bench.Names(), s.n, firstColour);
+        firstColour += keys;
+        const std::string load = benchsupport::LoadAverages();
+        const Open o = bench.Run(bytes);
+        if (!o.ok) {
+            std::printf("%-6s %8d  not opened: %s\n", s.label, keys, o.note.c_str());
+            status = 2;
+            continue;
+        }
+        // The room as the 3D view shows it, in front of its last wall;
+        // then F1.
+        front.ReleaseGLObjects(*view, view->MakeCurrent());
+        LookAtTheLastWall(*view);
+        view->Render(true, false);
+        glFinish();
+        const long shown = StatusKiB("VmRSS");
+        ResetPeak();
+        const auto start = Clock::now();
+        TMyOpenGL::LitStep step = view->LitSceneStep(true, start + kSlice);
+        while (step == TMyOpenGL::LitStep::More)
+            step = view->LitSceneStep(false, Clock::now() + kSlice);
+        glFinish();
+        const double took = std::chrono::duration<double>(Clock::now() - start).count();
+        const long peak = StatusKiB("VmHWM"), after = StatusKiB("VmRSS");
+        if (step != TMyOpenGL::LitStep::Done || shown <= 0 || peak <= 0) {
+            std::printf("%-6s %8d  no photo\n", s.label, keys);
+            status = 2;
+            continue;
+        }
+        const double peakMb = static_cast<double>(peak - shown) / 1024.0;
+        const double keptMb = static_cast<double>(after - shown) / 1024.0;
+        std::printf("%-6s %8d %9.1f %9.3f %9.1f %9.1f %9zu  %s\n", s.label, keys, static_cast<double>(shown) / 1024.0,
+                    took, peakMb, keptMb, PhotoSceneObjects().size(), load.c_str());
+        std::fflush(stdout);
+        if (peakMb > kPhotoOverViewMb)
+            status = std::max(status, 1);
+    }
+    front.ReleaseGLObjects(*view, view->MakeCurrent());
+    view->SetPhotoHook(nullptr);
+    std::printf("goal: the photo's peak memory within %.0f MB of the 3D view's: %s\n", kPhotoOverViewMb,
+                status == 0 ? "met" : status == 1 ? "missed" : "not measured");
+    return status;
+}
+
 // The start's worker: the downloaded database checked, then read.
 double ReadDatabase(const fs::path& cacheFolder, const std::string& bytes, int* elements)
 {
@@ -954,6 +1080,8 @@ int main(int argc, char** argv)
         status = std::max(status, RunTileTree(bench, static_cast<int>(families.size()) + 3));
     if (only == 0 || only == static_cast<int>(families.size()) + 4)
         status = std::max(status, RunColourScheme(bench, static_cast<int>(families.size()) + 4));
+    if (only == 0 || only == static_cast<int>(families.size()) + 5)
+        status = std::max(status, RunPhotoOfKeys(bench, static_cast<int>(families.size()) + 5));
     std::printf("\nall goals: %s\n", status == 0 ? "met" : status == 1 ? "missed" : "not measured");
     return status;
 }
