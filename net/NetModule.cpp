@@ -513,7 +513,8 @@ void TNetModule::Timer1Timer() {
 
 namespace {
 QString StalledQuietlyText(const std::string& file) {
-    return _TLUM.GetText(kTextStalledQuietly).arg(QString::fromStdString(file));
+    const bool model = DownloadKindOf(file) == TDownloadKind::Model;
+    return _TLUM.GetText(model ? kTextModelStalledQuietly : kTextStalledQuietly).arg(QString::fromStdString(file));
 }
 }  // namespace
 

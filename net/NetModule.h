@@ -56,8 +56,10 @@ class QTimer;
 class QWidget;
 
 // The status line's text while a transfer nobody waits for stalls (%1 its
-// file).
+// file): a picture, whose plain colour stands in its place, and a model,
+// whose elements the room shows without it.
 inline constexpr int kTextStalledQuietly = 474;
+inline constexpr int kTextModelStalledQuietly = 476;
 
 // What the download service needs of the main window; the window implements
 // it and registers itself with TNetModule::SetHost.

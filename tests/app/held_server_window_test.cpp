@@ -14,7 +14,11 @@
 #include "tests/sample/served_tree.h"
 #include "tests/app/session_helpers.h"
 
+#include "app/MainFormCupboards.h"
 #include "app/MainFormElements.h"
+#include "app/MainFormTiles.h"
+#include "app/commands/Cupboards.h"
+#include "app/forms/ProjectsGalleryForm.h"
 #include "app/ProjectService.h"
 #include "app/ViewPanel.h"
 #include "catalogue/CatalogueDownloads.h"
@@ -1352,6 +1356,63 @@ TEST_F(HeldServerTest, AProjectOpenedWhileTheRoomsPictureIsSilentGetsItsFilesAsS
     EXPECT_EQ(textures->PicturesComing(), 0);
     EXPECT_TRUE(textures->MissingPictures().empty());
     for (const auto& m : dialogs.messages()) ADD_FAILURE() << m.text.toStdString();
+}
+
+// A sticker picked in the cupboard designer while the server holds its
+// model: the person waits for it. The status line says the sticker's model
+// is on its way (never that nothing waits for it), a stall of its transfer
+// is asked about as a click's is, and once the model has come the line says
+// no more of it. The designer's listing asks for the model first and is
+// refused, so that the click asks for it.
+TEST_F(HeldServerTest, AStickerPickedWhileItsModelIsHeldIsWaitedForAsAClickIs) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    const std::string model = "side_decor_linea_85.dwx";
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(WaitForArrivals());
+    HeldServer::Get().Hold(model, {1, HeldServer::kUntilReleased});
+    tessavo::ui::ScriptedDialogs dialogs;
+    dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
+    QTest::mouseClick(window->Cupboards().CupboardTab(), Qt::LeftButton);
+    tessavo::app::CupboardCommands& commands = window->Cupboards().Commands();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return commands.InDesigner() && !commands.Listing(); }, kAnswerMs));
+    ASSERT_EQ(HeldServer::Get().Requests(model), 1) << "the listing's attempt";
+    QTest::mouseClick(window->Tiles().TilesTab(), Qt::LeftButton);  // "Stickers" in the designer
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.FetchingSchemePictures(); }, kAnswerMs));
+    tessavo::ui::ImageListBox* stickers = window->Tiles().ColourSchemeList();
+    ASSERT_GE(stickers->count(), 1);
+
+    // Every text of the status line; a stall counts after 1.5 s.
+    QObject scope;
+    std::vector<QString> hints;
+    QTimer look(&scope);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (hints.empty() || hints.back() != window->HintText()) hints.push_back(window->HintText());
+    });
+    look.start(20);
+    NetModule->SetWatchdog(std::chrono::milliseconds(100), 15);
+    const int quietStalls = NetModule->StallsToldQuietly();
+    dialogs.answerNext(tessavo::ui::MessageAnswer::Ignore);
+    const QPoint row = Global(stickers->viewport(), stickers->visualItemRect(stickers->item(0)).center());
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(row); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HeldServer::Get().Held(model) == 1; }, kAnswerMs));
+    const QString coming = _TLUM.GetText(tessavo::app::kTextStickerModelComing).arg(stickers->item(0)->text());
+    EXPECT_NE(std::find(hints.begin(), hints.end(), coming), hints.end()) << window->HintText().toStdString();
+
+    // Its stall is asked about, not told as one of a file nobody waits for.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !dialogs.messages().empty() || NetModule->StallsToldQuietly() > quietStalls; }, kAnswerMs));
+    EXPECT_EQ(NetModule->StallsToldQuietly(), quietStalls);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].textNumber, 341);
+    NetModule->SetWatchdog(std::chrono::milliseconds(100), 2 * HeldServer::kUntilReleased / 100);
+
+    HeldServer::Get().Release(model);
+    ASSERT_TRUE(WaitForArrivals());
+    EXPECT_EQ(HeldServer::Get().LetGo(model), 1) << "the model came by the click's request";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->HintText() != coming; }, kAnswerMs));
+    EXPECT_NE(window->HintText(), _TLUM.GetText(tessavo::app::kTextStickerModelNotFetched));
+    for (const QString& hint : hints)
+        EXPECT_FALSE(hint.contains(QString::fromStdString(model))) << hint.toStdString();
 }
 
 // The test server itself: a held request whose client has given up (as a

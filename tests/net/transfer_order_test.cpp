@@ -550,6 +550,29 @@ INSTANTIATE_TEST_SUITE_P(Needs, StallTest, ::testing::Values(TFetchNeed::Asked, 
                                                                       : std::string("Ahead");
                          });
 
+// A model nobody waits for that stalls (an opened project's element's) is
+// named as a model: the room shows its elements without it, not a plain
+// colour in its place.
+TEST_F(TransferOrderTest, AStalledModelNobodyWaitsForIsNamedAsAModel) {
+    struct Host : TNetModuleHost {
+        std::vector<QString> told;
+        void SetStatusHintText(const QString& text) override { told.push_back(text); }
+    } host;
+    module_->SetHost(&host);
+    module_->SetWatchdog(10ms, 10);
+    auto transfer = std::async(std::launch::async, [&] {
+        TFetchMark mark(TFetchNeed::Shown);
+        TScopedFetchMark marked(&mark);
+        return module_->Download("stall/tray.dwx", Local("tray.dwx"), false);
+    });
+    ASSERT_TRUE(Until([&] { return module_->StallsToldQuietly() == 1; }));
+    EXPECT_EQ(host.told, std::vector<QString>{_TLUM.GetText(kTextModelStalledQuietly).arg(QStringLiteral("tray.dwx"))});
+    gate_->release();
+    ASSERT_TRUE(Until([&] { return transfer.wait_for(0s) == std::future_status::ready; }));
+    transfer.get();
+    module_->SetHost(nullptr);
+}
+
 // The stall question stays on screen until answered or until what it asked
 // about has ended; this one is never answered, as a person who has gone
 // away leaves it.
