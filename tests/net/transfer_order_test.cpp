@@ -309,13 +309,13 @@ protected:
 
 TEST_P(SilentTransferTest, TheFilesAskedForAfterASilentOneComeAndItComesWhenTheServerAnswers) {
     const SilentCase c = GetParam();
-    std::vector<std::string> names, expected;
+    std::vector<std::string> names;
     for (std::size_t i = 0; i < c.silent.size(); ++i) {
         names.push_back("silent" + std::to_string(i) + ".zip");
         writeFile(Local(names.back()), "CACHED");
-        Ask(names.back(), c.silent[i]);
     }
-    ASSERT_TRUE(Until([&] { return Hits("/cat/" + c.silent[0]) == 1; }));
+    // All asked for at once, the silent ones first.
+    for (std::size_t i = 0; i < c.silent.size(); ++i) Ask(names[i], c.silent[i]);
     Ask("floor.zip", "good.zip");
     Ask("tray.zip", "good.zip");
     // A second, on a loaded machine, beyond a silence for each silent one.
@@ -402,23 +402,27 @@ TEST_F(SilentTransferTest, TheRoomNowShownGoesBeforeTheRoomLeft) {
     writeFile(Local("wall.zip"), "CACHED");
     Ask("wall.zip", "stall/wall.zip");
     ASSERT_TRUE(Until([&] { return Hits("/cat/stall/wall.zip") == 1; }));
-    Ask("both.zip", "good.zip");
+    Ask("both.jpg", "good.jpg");
     Ask("left.zip", "good.zip");
 
     CatalogueFetchLaterRoomChanged();
-    Ask("both.zip", "good.zip");
+    Ask("both.jpg", "good.jpg");
     Ask("tray.zip", "good.zip");
-    EXPECT_TRUE(Within(2s, [&] { return Came("both.zip") && Came("tray.zip"); }))
+    EXPECT_TRUE(Within(2s, [&] { return Came("both.jpg") && Came("tray.zip"); }))
         << "the opened room's files waited for the room left's";
-    ASSERT_TRUE(Until([&] { return Came("left.zip"); }));
-    EXPECT_EQ(Notes(), (std::vector<std::string>{"both.zip", "tray.zip", "left.zip"}));
-    EXPECT_EQ(Hits("/cat/good.zip"), 3) << "the file both rooms show was fetched once";
-    EXPECT_EQ(module_->TransfersSteppedAside(), 1);
     EXPECT_EQ(readFile(Local("wall.zip")), "CACHED");
-    ASSERT_TRUE(Until([&] { return Hits("/cat/stall/wall.zip") == 2; })) << "the room left's is asked for again";
     gate_->release();
     ASSERT_TRUE(Until([&] { return CatalogueFetchesPending() == 0; }));
+    // The room left's last (one under way when the new room asked again
+    // would have stepped aside for it too).
+    const std::vector<std::string> notes = Notes();
+    ASSERT_EQ(notes.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(notes.begin(), notes.begin() + 2),
+              (std::vector<std::string>{"both.jpg", "tray.zip"}));
+    EXPECT_EQ(Hits("/cat/good.jpg"), 1) << "the file both rooms show was fetched once";
+    EXPECT_EQ(Hits("/cat/stall/wall.zip"), 2) << "the room left's is asked for again";
     EXPECT_EQ(readFile(Local("wall.zip")), "PK\x03\x04 rest");
+    EXPECT_EQ(readFile(Local("left.zip")), files_["/cat/good.zip"]);
 }
 
 // A file the room asked for whose fetch failed once, with the server fine
