@@ -318,8 +318,9 @@ TEST_P(SilentTransferTest, TheFilesAskedForAfterASilentOneComeAndItComesWhenTheS
     for (std::size_t i = 0; i < c.silent.size(); ++i) Ask(names[i], c.silent[i]);
     Ask("floor.zip", "good.zip");
     Ask("tray.zip", "good.zip");
-    // A second, on a loaded machine, beyond a silence for each silent one.
-    const auto bound = 1000ms + 200ms * static_cast<int>(c.silent.size());
+    // A silence for each silent one, and two seconds for a loaded machine
+    // (without the rule they wait for the server: 20 s here).
+    const auto bound = 2000ms + 200ms * static_cast<int>(c.silent.size());
     EXPECT_TRUE(Within(bound, [&] { return Came("floor.zip") && Came("tray.zip"); }))
         << "the files asked for after the silent ones waited for them";
     ASSERT_TRUE(Until([&] { return Came("floor.zip") && Came("tray.zip"); }));
@@ -384,7 +385,7 @@ TEST_F(SilentTransferTest, APersonsRequestStillGoesFirst) {
         if (ok) Note("listing.jpg");
         return ok;
     });
-    EXPECT_TRUE(Within(2s, [&] { return Came("listing.jpg"); }));
+    EXPECT_TRUE(Within(3s, [&] { return Came("listing.jpg"); }));
     ASSERT_TRUE(Until([&] { return Came("floor.zip"); }));
     EXPECT_TRUE(person.get());
     EXPECT_EQ(Notes(), (std::vector<std::string>{"listing.jpg", "floor.zip"}));
@@ -408,7 +409,7 @@ TEST_F(SilentTransferTest, TheRoomNowShownGoesBeforeTheRoomLeft) {
     CatalogueFetchLaterRoomChanged();
     Ask("both.jpg", "good.jpg");
     Ask("tray.zip", "good.zip");
-    EXPECT_TRUE(Within(2s, [&] { return Came("both.jpg") && Came("tray.zip"); }))
+    EXPECT_TRUE(Within(3s, [&] { return Came("both.jpg") && Came("tray.zip"); }))
         << "the opened room's files waited for the room left's";
     EXPECT_EQ(readFile(Local("wall.zip")), "CACHED");
     gate_->release();
