@@ -443,6 +443,10 @@ int TTextureManager::GetTexture(const std::string& remote, const std::string& lo
                     missing_.erase(it);
                     placeholders_.push_back(id);
                     missingNames_.erase(local);
+                } else if (!downloadOnly && CatalogueFetchLaterState(local) == TFetchLaterState::Waiting) {
+                    // Still on its way, perhaps for a room the person has
+                    // left: this room shows it, and it goes with this room.
+                    fetchLater();
                 }
                 return downloadOnly ? 0 : id;
             }

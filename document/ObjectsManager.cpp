@@ -229,8 +229,9 @@ const TWalls* TObjectsManager::GetWalls(TWalls* replacement)
         // Walls replaced as a whole: whoever replaced them makes the room's scene.
         auto edit = project.Edit(TModelChange::Walls, TSceneFollow::Nothing);
         project.SetWalls(std::unique_ptr<TWalls>(replacement));
-        // A room built or opened: the files it needs are asked for anew.
-        RoomNeedsItsFilesAnew();
+        // A room built or opened: the files it needs are asked for anew,
+        // before those the room left still waits for.
+        RoomNeedsItsFilesAnew(true);
         // The plan follows the new room.
         FitViewToWalls();
         edit.Changed();
