@@ -169,6 +169,7 @@ struct Open {
     int slices = 0;
     double mb = -1;           // peak growth
     double edit = 0;          // s, a wall drawn: the longest turn
+    double frames = 0;        // s, the room's frames drawn after it (OpenInTurn)
     std::string note;
 };
 
@@ -336,9 +337,11 @@ public:
         Open o;
         Apply(bytes, &o, false);
         QCoreApplication::processEvents();
+        const double t = ThreadSeconds();
         if (TMyOpenGL* view = doc_->SceneFollower().GetRenderer())
             for (int i = 0; i < frames; ++i)
                 view->Render(true, false);
+        o.frames = ThreadSeconds() - t;
         return o;
     }
 
@@ -795,12 +798,10 @@ int ProjectsInTurn(const fs::path& folder, int from, int to, int walls, int fram
     const int keys = walls * groutfamilies::kZonesPerWall;
     for (int k = from; k < to; ++k) {
         const std::string bytes = groutfamilies::GroutColourPerZone(bench.Names(), walls, k * keys);
-        const double t = ThreadSeconds();
         const Open o = bench.OpenInTurn(bytes, frames);
-        const double took = ThreadSeconds() - t;
         std::printf("open %d %d %ld %d %d %d %.3f %.3f %.2f\n", k + 1, o.ok ? 1 : 0, StatusKiB("VmRSS"),
                     TTextureManager::TileKeysAlive(), TTile::TexturesHeld(),
-                    textures ? textures->TilePictureUploads() : -1, o.gui, took,
+                    textures ? textures->TilePictureUploads() : -1, o.gui, o.frames,
                     static_cast<double>(bytes.size()) / (1024.0 * 1024.0));
         std::fflush(stdout);
         if (!o.ok)
@@ -814,7 +815,7 @@ struct InTurnLine {
     bool ok = false;
     double mb = 0;
     int keys = 0, textures = 0, uploads = 0;
-    double gui = 0, took = 0, fileMb = 0;
+    double gui = 0, frames = 0, fileMb = 0;
 };
 
 // Runs ProjectsInTurn in a child process; its lines, and the memory it
@@ -846,7 +847,7 @@ std::vector<InTurnLine> ProjectsInTurnApart(const fs::path& folder, int from, in
             l.textures = v[5].toInt();
             l.uploads = v[6].toInt();
             l.gui = v[7].toDouble();
-            l.took = v[8].toDouble();
+            l.frames = v[8].toDouble();
             l.fileMb = v[9].toDouble();
             lines.push_back(l);
         } else if (!line.isEmpty()) {
@@ -881,12 +882,12 @@ int RunProjectsInTurn(Bench& bench, int number)
                 "GUI s", "frames s");
     for (const InTurnLine& l : inTurn)
         std::printf("%-6d %8.2f %8.0f %8d %9d %8d %8.3f %9.3f\n", l.number, l.fileMb, l.mb, l.keys, l.textures,
-                    l.uploads, l.gui, l.took - l.gui);
+                    l.uploads, l.gui, l.frames);
     const InTurnLine& last = inTurn.back();
     const double ratio = last.mb / alone.front().mb;
     std::printf("alone  %8.2f %8.0f %8d %9d %8d %8.3f %9.3f\n", alone.front().fileMb, alone.front().mb,
                 alone.front().keys, alone.front().textures, alone.front().uploads, alone.front().gui,
-                alone.front().took - alone.front().gui);
+                alone.front().frames);
     std::printf("RSS at the start %.0f MB (alone %.0f MB); after %d in turn x%.2f of the last opened alone; load %s\n",
                 startMb, aloneStartMb, kProjectsInTurn, ratio, load.c_str());
     const int status = ratio <= kInTurnGoal ? 0 : 1;
