@@ -835,29 +835,6 @@ int RunPhotoOfKeys(Bench& bench, int number)
                 "objects", "load");
     const TTile* tile = TTilesDBLoader::Instance()->FindTile(bench.Names().zoneTile, "", "");
     if (!tile || !PutTilePicture(bench.Dir() / "server", *tile)) {
-// Projects opened one after another in one program, as a person's day
-// goes: each of the grout family's largest (500 walls, 9,000 tile keys of
-// one picture), each with grout colours no other has, so that no key is
-// shared; each opened over the one before, as the open command does, and
-// its first frame drawn. What a project leaves behind when the next comes
-// adds up: the process's memory after the last is held against the same
-// file opened alone in a fresh process. Both run in processes of their own
-// (ProjectsInTurn), so that the families before do not count.
-constexpr int kProjectsInTurn = 20;
-constexpr double kInTurnGoal = 1.25;  // x the last opened alone
-
-// In a process of its own: the projects from..to-1 opened in turn, each
-// room drawn `frames` times; a line for each with the process's memory and
-// what the tiles hold after it.
-int ProjectsInTurn(const fs::path& folder, int from, int to, int walls, int frames)
-{
-    Bench bench(folder);
-    if (!bench.Start(true)) {
-        std::printf("the document or the catalogue could not be set up\n");
-        return 2;
-    }
-    const TTile* tile = TTilesDBLoader::Instance()->FindTile(bench.Names().zoneTile, "", "");
-    if (!tile || !PutTilePicture(folder / "server", *tile)) {
         std::printf("the zone tile's picture is not in the sample catalogue\n");
         return 2;
     }
@@ -912,6 +889,36 @@ int ProjectsInTurn(const fs::path& folder, int from, int to, int walls, int fram
     view->SetPhotoHook(nullptr);
     std::printf("goal: the photo's peak memory within %.0f MB of the 3D view's: %s\n", kPhotoOverViewMb,
                 status == 0 ? "met" : status == 1 ? "missed" : "not measured");
+    return status;
+}
+
+// Projects opened one after another in one program, as a person's day
+// goes: each of the grout family's largest (500 walls, 9,000 tile keys of
+// one picture), each with grout colours no other has, so that no key is
+// shared; each opened over the one before, as the open command does, and
+// its first frame drawn. What a project leaves behind when the next comes
+// adds up: the process's memory after the last is held against the same
+// file opened alone in a fresh process. Both run in processes of their own
+// (ProjectsInTurn), so that the families before do not count.
+constexpr int kProjectsInTurn = 20;
+constexpr double kInTurnGoal = 1.25;  // x the last opened alone
+
+// In a process of its own: the projects from..to-1 opened in turn, each
+// room drawn `frames` times; a line for each with the process's memory and
+// what the tiles hold after it.
+int ProjectsInTurn(const fs::path& folder, int from, int to, int walls, int frames)
+{
+    Bench bench(folder);
+    if (!bench.Start(true)) {
+        std::printf("the document or the catalogue could not be set up\n");
+        return 2;
+    }
+    const TTile* tile = TTilesDBLoader::Instance()->FindTile(bench.Names().zoneTile, "", "");
+    if (!tile || !PutTilePicture(folder / "server", *tile)) {
+        std::printf("the zone tile's picture is not in the sample catalogue\n");
+        return 2;
+    }
+    TMyOpenGL* view = bench.Document().SceneFollower().GetRenderer();
     TTextureManager* textures = view ? view->GetTextureManager() : nullptr;
     std::printf("start %ld\n", StatusKiB("VmRSS"));
     const int keys = walls * groutfamilies::kZonesPerWall;
