@@ -80,7 +80,7 @@ TEST(FetchedLater, AFetchThatEndedIsPendingUntilTheListenersHaveHeardOfIt)
     ResetFetchLater();
     Worker worker;
     TCatalogueDownloads downloads;
-    downloads.Later = [&worker](std::function<void()> job, TFetchNeed) { worker.Post(std::move(job)); };
+    downloads.Later = [&worker](std::function<void()> job, TFetchOrder) { worker.Post(std::move(job)); };
     SetCatalogueDownloads(downloads);
     int told = 0;
     const int listener = AddFetchedLaterListener([&told] { ++told; });
