@@ -11,6 +11,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -42,14 +43,24 @@ constexpr int kHoldMs = 300;                   // each picture, on the server
 using projectbytes::Undated;
 
 // The cupboard designer as the document sees it: its own list of parts
-// (which it owns) and its own scene.
+// and its own scene, whose meshes (the parts' among them) it frees as the
+// designer does.
 class EmptyCupboardDesigner : public TDocumentCupboardHooks, public TCupboardViewHooks {
 public:
     ~EmptyCupboardDesigner() override
     {
-        for (TElement* e : parts.Items())
+        for (TElement* e : parts.Items()) {
+            if (auto* part = dynamic_cast<TElementEx*>(e)) {
+                if (std::find(scene.begin(), scene.end(), part->Object3D) == scene.end())
+                    delete part->Object3D;
+                part->Object3D = nullptr;
+            }
             delete e;
+        }
         parts.Items().clear();
+        for (TObject3D* mesh : scene)
+            delete mesh;
+        scene.clear();
     }
     TElementLista* Cupboards() override { return &parts; }
     TWalls* Room() override { return nullptr; }
