@@ -163,16 +163,18 @@ void tellListeners() {
     for (const auto& fn : listeners) fn();
 }
 
-// From the worker: one call handed back to the GUI thread for however many
-// fetches end before it runs.
-void postEnded() {
-    if (!QCoreApplication::instance()) return;
-    {
-        FetchLaterData& d = fetchLater();
-        std::lock_guard lock(d.mutex);
-        if (d.notifyPosted) return;
-        d.notifyPosted = true;
-    }
+// One call handed back to the GUI thread for however many fetches end before
+// it runs. It is marked owed in the same hold of the lock in which the
+// fetch's key stops waiting: a count of what is pending taken between the
+// two would see neither. True when the caller is to post it (postTell) once
+// it has let go of the lock.
+bool owesTell(FetchLaterData& d) {
+    if (d.notifyPosted || !QCoreApplication::instance()) return false;
+    d.notifyPosted = true;
+    return true;
+}
+
+void postTell() {
     static const tessavo::platform::HandBack toGuiThread;
     toGuiThread.Post([] { tellListeners(); });
 }
@@ -217,6 +219,7 @@ void runFetch(const std::shared_ptr<const FetchJob>& job) {
     const bool cancelled = DownloadCancelled();
     const TFetchMark* mark = CurrentFetchMark();
     bool again = false;
+    bool tell = false;
     {
         std::lock_guard lock(data.mutex);
         const auto it = data.keys.find(job->key);
@@ -224,13 +227,15 @@ void runFetch(const std::shared_ptr<const FetchJob>& job) {
         // Taken over meanwhile: the job that took over tells how it ended,
         // unless the file came all the same.
         if (it->second.ticket != job->ticket && !ok) return;
-        if (!ok && !cancelled && FetchSteppedAside())
+        if (!ok && !cancelled && FetchSteppedAside()) {
             again = true;  // it keeps waiting
-        else
+        } else {
             // A cancelled fetch (the module going away) is no failure of the file.
             it->second.state = ok          ? TFetchLaterState::Arrived
                                : cancelled ? TFetchLaterState::NotAsked
                                            : TFetchLaterState::Failed;
+            tell = owesTell(data);
+        }
     }
     if (again) {
         const bool yielded = mark && mark->Yielded();
@@ -242,8 +247,9 @@ void runFetch(const std::shared_ptr<const FetchJob>& job) {
         std::lock_guard lock(data.mutex);
         const auto it = data.keys.find(job->key);
         if (it != data.keys.end() && it->second.ticket == job->ticket) it->second.state = TFetchLaterState::NotAsked;
+        tell = owesTell(data);
     }
-    postEnded();
+    if (tell) postTell();
 }
 
 }  // namespace

@@ -367,7 +367,13 @@ TObjectsManager::ArrivedSurfaces TObjectsManager::ShowArrivedTilePictures(TTextu
             const std::string name = floor->Layer(i)->GetName();
             add(bindings->GetLayerTileAndTexture(floor->Layer(i), name), name, nullptr, i, nullptr);
         }
-    if (TElementLista* list = GetCurrentElementList()) {
+    // The room's elements and the cupboard designer's parts, whichever of
+    // the two is shown: the other keeps its meshes aside and shows them again
+    // as they are, not made anew.
+    TElementLista* const lists[] = {project.Elements(), cupboards ? cupboards->Cupboards() : nullptr};
+    for (TElementLista* list : lists) {
+        if (!list || (list == lists[1] && list == lists[0]))
+            continue;
         for (TElement* item : list->Items()) {
             // Each layer asked only of an element with a tile bound at all:
             // thousands of copies of a model without tiles held the window
@@ -391,11 +397,16 @@ TObjectsManager::ArrivedSurfaces TObjectsManager::ShowArrivedTilePictures(TTextu
     for (const Surface& s : surfaces)
         if (Waits(*s.bound))
             waiting.insert(KeyOf(*s.bound));
-    // A floor layer or an element's layer made while its picture was on its
-    // way shows no texture; the texture may have been made since by another
-    // surface of the same key (a wall built after the picture came, in the
-    // same open), and the layer takes it too.
+    // A wall's zone, a floor layer or an element's layer made while its
+    // picture was on its way shows no texture; the texture may have been
+    // made since by another surface of the same key (a wall built after the
+    // picture came, in the same open), and the surface takes it too.
     const auto showsNone = [&](const Surface& s) {
+        if (s.wall) {
+            const TObject3D* mesh = s.wall->Object3D;
+            const int i = mesh ? mesh->FindLayerByName(s.name) : -1;
+            return i >= 0 && mesh->Layer(i)->Params.TextureId <= 0;
+        }
         if (s.floorLayer >= 0)
             return scene.Floor()->Layer(s.floorLayer)->Params.TextureId <= 0;
         if (s.element && s.element->Object3D)

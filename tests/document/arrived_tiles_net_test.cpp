@@ -11,6 +11,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -22,12 +23,15 @@
 
 #include "catalogue/CatalogueDownloads.h"
 #include "catalogue/ElemBase.h"
+#include "catalogue/ElementList.h"
 #include "catalogue/TilePicture.h"
+#include "document/CupboardHooks.h"
 #include "geometry/GlobalClasses/Streams.h"
 #include "net/NetModule.h"
 #include "model3d/Object3D.h"
 #include "tests/document/project_file_bytes.h"
 #include "tests/support/loopback_server.h"
+#include "view3d/CupboardHooks.h"
 
 using namespace tilestest;
 
@@ -37,6 +41,44 @@ constexpr std::int32_t kBlueGrout = 0xFF0000;  // 0xBBGGRR
 constexpr int kHoldMs = 300;                   // each picture, on the server
 
 using projectbytes::Undated;
+
+// The cupboard designer as the document sees it: its own list of parts
+// and its own scene, whose meshes (the parts' among them) it frees as the
+// designer does.
+class EmptyCupboardDesigner : public TDocumentCupboardHooks, public TCupboardViewHooks {
+public:
+    ~EmptyCupboardDesigner() override
+    {
+        for (TElement* e : parts.Items()) {
+            if (auto* part = dynamic_cast<TElementEx*>(e)) {
+                if (std::find(scene.begin(), scene.end(), part->Object3D) == scene.end())
+                    delete part->Object3D;
+                part->Object3D = nullptr;
+            }
+            delete e;
+        }
+        parts.Items().clear();
+        for (TObject3D* mesh : scene)
+            delete mesh;
+        scene.clear();
+    }
+    TElementLista* Cupboards() override { return &parts; }
+    TWalls* Room() override { return nullptr; }
+    bool AutoBacking() const override { return false; }
+    TCupboardViewHooks* ViewHooks() override { return this; }
+    void ComputeRelations(TObjectsManager&, RelatedElements&) override {}
+    void MoveRelated(TObjectsManager&, TElementEx*, float, float, float) override {}
+    void AddCompanion(TObjectsManager&, TElementEx*) override {}
+    void RemoveUnattached(TObjectsManager&) override {}
+    void Flip(TObjectsManager&, TElementEx*, bool) override {}
+    std::vector<TObject3D*>& SceneObjects() override { return scene; }
+    void DrawFrameHighlights(TMyOpenGL&) override {}
+    bool IsHiddenFromIdImage(const TObject3D*) override { return false; }
+    void AdjustPickedPoint(const TObject3D*, int, int, Punkt&) override {}
+
+    TElementLista parts;
+    std::vector<TObject3D*> scene;
+};
 
 // The tiles' pictures as the catalogue server keeps them (scrambled), each
 // of two colours side by side so that a turned tile looks turned; served
@@ -69,6 +111,11 @@ protected:
         TilesGL::SetUp();
         auto database = std::make_unique<TElemBase>(nullptr);
         database->DatabaseId = 31;
+        // A chest whose top can be tiled, its model in place.
+        auto chest = std::make_unique<doctest::TestElement>(
+            "Chest", doctest::SlabModel("SKRZYNIA", {"KORPUS", "BLAT"}, 600, 400, 800));
+        chest->GetBaseData()->Id = 21;
+        database->Elements->Add(chest.release());
         doc->Services().SetElementDatabase(std::move(database));
         net = std::make_unique<TNetModule>();
         NetModule = net.get();
@@ -185,20 +232,21 @@ protected:
                 nextSlice.start();
         });
     }
-    // The fetches have ended and what came is all taken.
+    // The fetches have ended, the listeners have heard of them (a fetch
+    // counts as pending until then) and what came is all taken.
     bool WaitForArrivalsTaken()
     {
-        // Still so after a while: the last fetch's listeners are told in a
-        // turn after it ended.
-        QElapsedTimer clock, still;
+        const auto taken = [this] {
+            return CatalogueFetchesPending() == 0 && !doc->SceneFollower().TakingArrivedFiles() &&
+                   !nextSlice.isActive();
+        };
+        QElapsedTimer clock;
         clock.start();
-        still.start();
-        while (still.elapsed() < 200 && clock.elapsed() < 60000) {
+        while (!taken() && clock.elapsed() < 60000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (CatalogueFetchesPending() > 0 || doc->SceneFollower().TakingArrivedFiles() || nextSlice.isActive())
-                still.restart();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return CatalogueFetchesPending() == 0 && !doc->SceneFollower().TakingArrivedFiles();
+        return taken();
     }
 
     // The first layer two walls' pictures differ in.
@@ -301,6 +349,149 @@ TEST_F(ArrivedTiles, AFloorOpenedBeforeItsPictureCameShowsItWhenAWallMadeTheText
     doc->SceneFollower().TakeArrivedFiles();
     EXPECT_EQ(doc->SceneFollower().Scene().Floor()->Layer(0)->Params.TextureId, texture->GLTextureId);
     EXPECT_EQ(Undated(Save()), Undated(laid));
+}
+
+// Every kind of tiled surface, opened before its tile's picture came, shows
+// the picture once it is taken in: whether its texture is still to be made
+// then or was made since by another surface of the same tile and key (one
+// built after the picture came, in the same open), and whether the room or
+// the cupboard designer is shown when it is taken in.
+TEST_F(ArrivedTiles, EveryKindOfSurfaceOpenedBeforeItsPictureCameShowsItWhenItIsTakenIn)
+{
+    TObjectsManager::SetCupboardsFactory(
+        [](TObjectsManager&, TMyOpenGL&) { return std::make_unique<EmptyCupboardDesigner>(); });
+    TElementEx* chest = nullptr;
+    const auto chestTop = [&]() -> TObject3DLayer* {
+        TObject3D* mesh = chest ? chest->Object3D : nullptr;
+        const int i = mesh ? mesh->FindLayerByName("BLAT") : -1;
+        return i < 0 ? nullptr : mesh->Layer(i);
+    };
+    const auto placeChest = [&] {
+        chest = Place(doc->Services().GetElementDatabase()->Elements->Items().front(), 2000, 1500);
+        doc->SceneFollower().RebuildScene();
+        ASSERT_NE(chestTop(), nullptr);
+    };
+    const auto insertOf = [&]() -> TObject3DLayer* {
+        for (TObject3DLayer* layer : Mesh(0)->Layers)
+            if (layer->GetName().rfind("TILE_INSERT", 0) == 0)
+                return layer;
+        return nullptr;
+    };
+    const auto wallZone = [&] { return Bindings()->GetLayerTileAndTexture(Wall(0), "SCIANA_PLYTKI"); };
+    const auto chestKey = [&] { return Bindings()->GetLayerTileAndTexture(chest, "BLAT"); };
+    const struct {
+        const char* what;
+        const char* tile;  // whose picture comes after the open
+        // Laid with every picture here, saved and opened in another run
+        // without the tile's picture; or for a cupboard part (which the
+        // room's project does not hold), laid in the designer in a run
+        // without it.
+        std::function<void()> lay;
+        bool part;
+        std::function<TObject3DLayer*()> shown;
+        // The binding whose key the surface's texture is asked by.
+        std::function<const TTileAndTextureParameters*()> keyed;
+    } kinds[] = {
+        {"a wall's zone", "Blue",
+         [&] {
+             const float bands[3] = {90.0f, 0.0f, 0.0f};
+             LayKeyed(Mesh(0), ZoneIndex(0, "SCIANA_PLYTKI"), Tile("Blue"), 90, 0.0f, bands);
+         },
+         false, [&] { return Zone(0, "SCIANA_PLYTKI"); }, wallZone},
+        {"a decorative tile in a wall's zone", "Decor",
+         [&] {
+             Lay(0, "SCIANA_PLYTKI", Tile("White"));
+             ASSERT_NE(Insert(0, "SCIANA_PLYTKI", 1, 2, Tile("Decor")), nullptr);
+         },
+         false, insertOf, wallZone},
+        {"a floor zone", "Blue", [&] { LayKeyed(doc->SceneFollower().Scene().Floor(), 0, Tile("Blue"), 90, 0.0f); },
+         false, [&] { return doc->SceneFollower().Scene().Floor()->Layer(0); },
+         [&] { return doc->Services().GetFloorLayerTile(0); }},
+        {"an element's layer", "Blue",
+         [&] {
+             placeChest();
+             LayKeyed(chest->Object3D, chest->Object3D->FindLayerByName("BLAT"), Tile("Blue"), 90, 0.0f);
+         },
+         false, chestTop, chestKey},
+        {"a cupboard part's layer", "Blue",
+         [&] {
+             doc->SceneFollower().SetViewMode(TSceneMode::CupboardDesigner);
+             placeChest();
+             doc->ApplyTileToObjectLayer(chest->Object3D, Tile("Blue"), 0.0f, chest->Object3D->FindLayerByName("BLAT"),
+                                         false, nullptr, nullptr);
+         },
+         true, chestTop, chestKey},
+    };
+    enum class Way { InTheRoom, MadeFirst, InTheDesigner };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::InTheRoom, ", taken in in the room"},
+        {Way::MadeFirst, ", its texture made first by another surface"},
+        {Way::InTheDesigner, ", taken in in the cupboard designer"},
+    };
+    const auto show = [&](TSceneMode mode) {
+        if (doc->SceneFollower().Scene().State().SceneMode() != mode)
+            doc->SceneFollower().SetViewMode(mode);
+    };
+    for (const auto& kind : kinds)
+        for (const auto& [way, how] : ways) {
+            SCOPED_TRACE(std::string(kind.what) + how);
+            NextRun();
+            std::string laid;
+            int elements = 0;
+            if (!kind.part) {
+                for (const TileSpec& t : kTiles)
+                    ASSERT_TRUE(
+                        std::async(std::launch::async, [&] { return Tile(t.name)->LoadPictureBitmap() != nullptr; })
+                            .get());
+                BuildRoom();
+                doc->SceneFollower().RebuildScene();
+                chest = nullptr;
+                kind.lay();
+                ASSERT_NE(kind.shown(), nullptr);
+                ASSERT_GT(kind.shown()->Params.TextureId, 0);
+                elements = doc->Edits().Model().Elements()->Count();
+                laid = Save();
+                std::filesystem::remove(Tile(kind.tile)->picturePath.Path());
+                NextRun();
+            } else {
+                std::filesystem::remove_all(CachedPictures());
+            }
+            // What came is taken in by hand below, not when it comes.
+            RemoveFetchedLaterListener(listener);
+            listener = 0;
+            if (!kind.part) {
+                ASSERT_EQ(Load(laid), elements);
+                chest = elements > 0 ? dynamic_cast<TElementEx*>(doc->Edits().Model().Elements()->Items().front())
+                                     : nullptr;
+            } else {
+                BuildRoom();
+                doc->SceneFollower().RebuildScene();
+                kind.lay();
+            }
+            ASSERT_NE(kind.shown(), nullptr);
+            ASSERT_LE(kind.shown()->Params.TextureId, 0) << "the picture came before the open";
+            const TTileAndTextureParameters* keyed = kind.keyed();
+            ASSERT_TRUE(keyed && keyed->TextureParameters);
+            TTileTextureParameters key = *keyed->TextureParameters;
+            const auto texture = [&] {
+                return Tile(kind.tile)->GetTexture(Textures(), key, key.GroutWidth, key.GroutColour);
+            };
+            ASSERT_TRUE(WaitForArrivals());
+            if (way == Way::MadeFirst) {
+                ASSERT_GT(texture()->GLTextureId, 0);
+            }
+
+            show(way == Way::InTheDesigner ? TSceneMode::CupboardDesigner : TSceneMode::Plan);
+            doc->SceneFollower().TakeArrivedFiles();
+            // Where the surface is seen.
+            show(kind.part ? TSceneMode::CupboardDesigner : TSceneMode::Plan);
+            ASSERT_GT(texture()->GLTextureId, 0);
+            EXPECT_EQ(kind.shown()->Params.TextureId, texture()->GLTextureId);
+            if (!kind.part) {
+                EXPECT_EQ(Undated(Save()), Undated(laid));
+            }
+        }
+    TObjectsManager::SetCupboardsFactory(nullptr);
 }
 
 // A tile dropped on a zone takes over the turn and grout of the tile entry
@@ -461,3 +652,4 @@ TEST_F(ArrivedTiles, AnInsertDeletedWhileItsWallIsRemadeStaysOffAndTheRestAreHun
 }
 
 }  // namespace
+
