@@ -43,6 +43,7 @@ enum class DwxError {
     BadCount,        // a negative count
     BadIndex,        // a face corner index at or beyond its mesh's vertex count
     BadScale,        // scale not a positive finite number small enough to matter
+    TooManyFaces,    // more faces that draw than a model may have (kMaxDwxFaces)
     InconsistentModel,  // (writer) meshes, names, colours or vertex lists disagree
     ValueOutOfRange,    // (writer) a value that does not fit its field
     WriteFailed,        // (writer) the file could not be written
