@@ -590,6 +590,9 @@ std::unique_ptr<TObject3D> TElement::PrepareModel(const fs::path& file)
     model->SetRotation(0, 0, 180);
     model->ApplyRotation();
     model->MoveToOrigin();
+    // Worked out once here for every placed copy, which turns them with its
+    // faces (TObject3D::MakePlacedCopy).
+    model->SetSmoothNormals(true);
     return model;
 }
 
