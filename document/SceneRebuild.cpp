@@ -378,7 +378,15 @@ bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point
             }
         }
 
-        const bool missing = modelMissing(e->GetCatalogueElement());
+        // A model that is not here is asked for (fetched, or read away from
+        // the GUI thread): the element waits for it without a mesh.
+        TElement* catalogueElement = e->GetCatalogueElement();
+        bool missing = modelMissing(catalogueElement);
+        if (!missing && catalogueElement && !catalogueElement->HasModel() &&
+            catalogueElement->EnsureModelFile() == TElement::ModelState::Coming) {
+            withoutModel.push_back(catalogueElement);
+            missing = true;
+        }
         TObject3D* model = missing ? nullptr : e->GetModel();
         if (!model) {
             if (!missing)
