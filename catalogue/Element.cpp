@@ -704,9 +704,11 @@ bool TElement::TakePreparedModel()
 
 TElement::ModelState TElement::EnsureModelFile(bool askAgain, TFetchNeed need)
 {
-    if (HasModel() || TakePreparedModel())
+    // What the model queue hands back is the GUI thread's.
+    const bool gui = OnGuiThread();
+    if (HasModel() || (gui && TakePreparedModel()))
         return ModelState::Ready;
-    if (preparing_)
+    if (gui && preparing_)
         return ModelState::Coming;  // being read on the model queue
     const ModelSource source = ModelFileSource();
     // A fetch that failed on the worker counts before anything read the
