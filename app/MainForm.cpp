@@ -96,6 +96,8 @@ TTessavoMainForm1::TTessavoMainForm1(QWidget* parent) : QWidget(parent) {
     downloadWorkers_ = std::make_unique<TDownloadWorkers>(*this, downloadLists_);
     tileCatalogueTask_ = std::make_unique<tessavo::platform::Worker>();
     catalogueListTask_ = std::make_unique<tessavo::platform::Worker>();
+    modelPreparations_ = std::make_unique<TModelPreparations>();
+    if (!TModelPreparations::Program()) TModelPreparations::SetProgram(modelPreparations_.get());
     MakeNewProjectCommand();
     requests_ = std::make_unique<tessavo::app::DeferredRequests>([this] { return IdleForRequests(); });
     // 13: the left panel's width, the hidden controls.
@@ -161,6 +163,7 @@ void TTessavoMainForm1::FormDestroy() {
     ElementsUi->ElementList.reset();
     tileCatalogueTask_.reset();
     catalogueListTask_.reset();
+    modelPreparations_.reset();  // the model being read is waited for
     // 4: the command and the tools with their dialogs, then the document
     // with its renderer, whose GL names go while the panel's context is
     // still there. The walk camera and the drag overlay the renderer held go

@@ -70,6 +70,7 @@
 #include "net/DownloadThreads.h"
 #include "net/NetModule.h"
 #include "catalogue/CatalogueServer.h"
+#include "catalogue/ModelPreparation.h"
 #include "net/NetSettings.h"
 #include "net/WorkerHooks.h"
 #include "view3d/ViewHost.h"
@@ -573,6 +574,9 @@ private:
     TDownloadLists downloadLists_;
     std::unique_ptr<TDownloadWorkers> downloadWorkers_;
     std::unique_ptr<tessavo::platform::Worker> tileCatalogueTask_;
+    // The catalogue's models read and prepared away from the GUI thread,
+    // one at a time (TModelPreparations::Program while the window lives).
+    std::unique_ptr<TModelPreparations> modelPreparations_;
     // Files the GUI thread asked for on the download module's worker (a
     // picture, a tile's picture, a model) have come: the textures that stood
     // in for them take them and the scene is built and drawn again, once per

@@ -145,6 +145,7 @@ struct FetchLaterData {
     std::map<int, std::function<void()>> listeners;
     int nextListener = 1;
     bool notifyPosted = false;
+    int readyLater = 0;  // being made ready away from the GUI thread
 };
 
 FetchLaterData& fetchLater() {
@@ -329,10 +330,25 @@ void RemoveFetchedLaterListener(int id) {
     d.listeners.erase(id);
 }
 
+void CatalogueReadyLaterBegins() {
+    FetchLaterData& d = fetchLater();
+    std::lock_guard lock(d.mutex);
+    ++d.readyLater;
+}
+
+void CatalogueReadyLaterEnds() {
+    {
+        FetchLaterData& d = fetchLater();
+        std::lock_guard lock(d.mutex);
+        if (d.readyLater > 0) --d.readyLater;
+    }
+    postEnded();
+}
+
 int CatalogueFetchesPending() {
     FetchLaterData& d = fetchLater();
     std::lock_guard lock(d.mutex);
-    int n = d.notifyPosted ? 1 : 0;
+    int n = (d.notifyPosted ? 1 : 0) + d.readyLater;
     for (const auto& [key, entry] : d.keys) n += entry.state == TFetchLaterState::Waiting ? 1 : 0;
     return n;
 }

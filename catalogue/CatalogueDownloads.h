@@ -205,8 +205,15 @@ void CatalogueFetchLaterAskAgain(const std::string& key);
 // time, so that a scene is redrawn once per batch, not once per file.
 int AddFetchedLaterListener(std::function<void()> listener);
 void RemoveFetchedLaterListener(int id);
-// How many keys are waiting for their fetch, and whether the listeners have
-// yet to hear of one that ended (tests wait for both to be none).
+// What the room waits for made ready away from the GUI thread without a fetch
+// (a model file read and prepared, TModelPreparations): counted among the
+// pending fetches from its beginning to its end, whose listeners hear of it
+// as of files that came. GUI thread.
+void CatalogueReadyLaterBegins();
+void CatalogueReadyLaterEnds();
+// How many keys are waiting for their fetch or are being made ready, and
+// whether the listeners have yet to hear of one that ended (tests wait for
+// all to be none).
 int CatalogueFetchesPending();
 // Forgets every key (tests).
 void ResetFetchLater();

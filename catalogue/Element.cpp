@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueDownloads.h"
 #include "catalogue/ColorSchemes.h"
 #include "catalogue/ElemBase.h"
+#include "catalogue/ModelPreparation.h"
 #include "catalogue/ObjectTextures.h"
 #include "model3d/Object3D.h"
 #include "platform/codepage/CodePage.h"
@@ -590,6 +591,9 @@ std::unique_ptr<TObject3D> TElement::PrepareModel(const fs::path& file)
     model->SetRotation(0, 0, 180);
     model->ApplyRotation();
     model->MoveToOrigin();
+    // Worked out once here for every placed copy, which turns them with its
+    // faces (TObject3D::MakePlacedCopy).
+    model->SetSmoothNormals(true);
     return model;
 }
 
@@ -637,10 +641,75 @@ bool TElement::FetchModelFile(const ModelSource& source)
     return ok && tessavo::elements::FileExistsNotEmpty(source.Local);
 }
 
+namespace {
+
+// Plain model files up to this size are read where they are asked for: one
+// reads, turns and smooths in a few milliseconds.
+constexpr std::uintmax_t kModelReadAtOnceBytes = std::uintmax_t{1} << 20;
+
+// A cached model file small enough to read at once: plain (a compressed one
+// may unpack to anything within the byte limit) and of at most that size.
+bool ReadAtOnce(const fs::path& file)
+{
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec || size > kModelReadAtOnceBytes)
+        return false;
+    unsigned char head[2] = {0, 0};
+    std::ifstream in(file, std::ios::binary);
+    in.read(reinterpret_cast<char*>(head), 2);
+    return !(head[0] == 0x1F && head[1] == 0x8B);
+}
+
+}  // namespace
+
+bool TElement::BeginPreparingModel(const fs::path& file)
+{
+    TModelPreparations* queue = TModelPreparations::Program();
+    if (!queue)
+        return false;
+    preparing_ = std::make_shared<TPreparedModel>();
+    const bool drawFlag = GetBaseData()->OrderKind != 4;
+    queue->Prepare(
+        [file, drawFlag]() -> std::unique_ptr<TObject3D> {
+            std::unique_ptr<TObject3D> model = PrepareModel(file);
+            if (!model) {
+                // As LoadModel: a cached model that does not load goes.
+                std::error_code ec;
+                fs::remove(file, ec);
+                return nullptr;
+            }
+            model->DrawFlag = drawFlag;
+            return model;
+        },
+        preparing_);
+    return true;
+}
+
+bool TElement::TakePreparedModel()
+{
+    if (preparing_ && preparing_->dropped)
+        preparing_.reset();  // the queue went: asked for anew when needed
+    if (!preparing_ || !preparing_->done)
+        return HasModel();
+    std::unique_ptr<TObject3D> model = std::move(preparing_->model);
+    preparing_.reset();
+    if (!model) {
+        ModelFailed = 1;
+        return HasModel();
+    }
+    AssignModel(std::move(model));
+    return HasModel();
+}
+
 TElement::ModelState TElement::EnsureModelFile(bool askAgain, TFetchNeed need)
 {
-    if (HasModel())
+    // What the model queue hands back is the GUI thread's.
+    const bool gui = OnGuiThread();
+    if (HasModel() || (gui && TakePreparedModel()))
         return ModelState::Ready;
+    if (gui && preparing_)
+        return ModelState::Coming;  // being read on the model queue
     const ModelSource source = ModelFileSource();
     // A fetch that failed on the worker counts before anything read the
     // model since (which is what sets ModelFailed).
@@ -656,8 +725,14 @@ TElement::ModelState TElement::EnsureModelFile(bool askAgain, TFetchNeed need)
     }
     if (source.Local.empty() || ModelFailed)
         return ModelState::Unobtainable;
-    if (!source.Missing)
+    if (!source.Missing) {
+        // The windows do not wait for a large model to be read either: it is
+        // read and prepared on the model queue, and comes as a fetched file
+        // does.
+        if (OnGuiThread(GuiApp::WithWindows) && !ReadAtOnce(source.Local) && BeginPreparingModel(source.Local))
+            return ModelState::Coming;
         return ModelState::Ready;
+    }
     if (!OnGuiThread(GuiApp::WithWindows))
         return ModelState::Missing;  // the caller may fetch it here (LoadModel)
     // The windows do not wait for it: the download module's worker fetches
@@ -674,6 +749,8 @@ bool TElement::ModelComing()
 {
     if (HasModel() || ModelFailed)
         return false;
+    if (preparing_ && OnGuiThread() && !preparing_->dropped)
+        return true;
     const ModelSource source = ModelFileSource();
     return source.Missing && CatalogueFetchLaterState(source.Local.string()) == TFetchLaterState::Waiting;
 }
@@ -682,6 +759,12 @@ bool TElement::LoadModel()
 {
     if (HasModel())
         return false;
+    if (preparing_ && OnGuiThread()) {
+        if (TakePreparedModel())
+            return true;
+        if (preparing_ || ModelFailed)
+            return false;  // on its way, or it did not load
+    }
     const TElementDaneBazowe* b = GetBaseData();
     const ModelSource source = ModelFileSource();
     const fs::path path = source.Local;

@@ -41,6 +41,7 @@
 #include "catalogue/TileTexture.h"
 
 class TObject3D;
+struct TPreparedModel;
 class TTeksturyObiektu;
 class TKolorystykiList;
 class TElemBase;
@@ -122,20 +123,27 @@ public:
     // Reads the model from the cache, fetching it first when it is not
     // there. On the GUI thread nothing is fetched: a missing model is asked
     // for on the download module's worker (EnsureModelFile) and false
-    // returned; a later call, once it has arrived, reads it.
+    // returned; a later call, once it has arrived, reads it. A model being
+    // read away from the GUI thread (EnsureModelFile) is not read again
+    // here: false until it has come, then the element takes it.
     virtual bool LoadModel();
-    // Whether the model can be read now: Ready (loaded, or its file is in the
-    // cache), Coming (on the GUI thread: asked for on the download module's
-    // worker, CatalogueFetchLater), Missing (elsewhere: LoadModel would fetch
-    // it) or Unobtainable (no model file, or its fetch failed). With
+    // Whether the model can be had now: Ready (loaded, or its file is in the
+    // cache and, on the GUI thread of a program with windows, small enough
+    // to read at once: plain and of at most a megabyte), Coming (on the GUI
+    // thread: asked for on the download module's worker,
+    // CatalogueFetchLater, or its larger file being read and prepared on the
+    // program's model queue, TModelPreparations; the fetched-later listeners
+    // hear when it has come), Missing (elsewhere: LoadModel would fetch it)
+    // or Unobtainable (no model file, its fetch failed, or it did not load). With
     // askAgain (a person asks for the model: a drag, or a project that
     // places the element is opened), a model whose earlier fetch failed and
     // whose file is still missing is asked for once more. `need`: what the
     // fetch is for (a drag's model is Asked, the room's Shown).
     enum class ModelState { Ready, Coming, Missing, Unobtainable };
     ModelState EnsureModelFile(bool askAgain = false, TFetchNeed need = TFetchNeed::Shown);
-    // The model is asked for on the download module's worker and has not
-    // come yet (its fetch neither arrived nor failed); asks for nothing.
+    // The model is asked for on the download module's worker or is being
+    // read on the model queue, and has not come yet (neither arrived nor
+    // failed); asks for nothing.
     bool ModelComing();
     virtual bool LoadModelFromFile(const std::filesystem::path& fileName);
     // Reads a layer-texture file ("LayerTextures" with "Layer" entries, an
@@ -223,8 +231,8 @@ public:
 
 protected:
     // The model made from a model file, turned and moved as the catalogue
-    // shows it; null when the file does not load. Touches no member.
-    std::unique_ptr<TObject3D> PrepareModel(const std::filesystem::path& file);
+    // shows it; null when the file does not load. Any thread.
+    static std::unique_ptr<TObject3D> PrepareModel(const std::filesystem::path& file);
     // Where the model file is and, when it is missing, where to fetch it
     // from: plain values, so that a fetch on a worker needs no element.
     struct ModelSource {
@@ -236,9 +244,19 @@ protected:
     static bool FetchModelFile(const ModelSource& source);
     // Puts a prepared model in place unless one is there already.
     bool AssignModel(std::unique_ptr<TObject3D> model);
+    // The cached model file read and prepared on the program's model queue;
+    // false when there is no queue. GUI thread.
+    bool BeginPreparingModel(const std::filesystem::path& file);
+    // A model the queue has handed back put in place (one that did not load
+    // marks the model failed); true when the element has its model now.
+    // GUI thread.
+    bool TakePreparedModel();
 
     std::unique_ptr<TElementDaneBazowe> baseData_;
     std::unique_ptr<TObject3D> model_;
+    // The model on its way from the model queue, until it is taken (GUI
+    // thread only).
+    std::shared_ptr<TPreparedModel> preparing_;
     // Replaced whole, never changed in place: a caller's copy stays as it was.
     std::shared_ptr<const QImage> planSymbol_;
     std::shared_ptr<const QImage> preview_;

@@ -249,6 +249,8 @@ bool TObjectsManager::GoOnTakingArrivedFiles(std::chrono::steady_clock::time_poi
     if (outermost)
         ReportTextureFailures();
     if (done) {
+        if (arrivalPass.sceneChanged)
+            tessavo::document::Trace("files that came: the elements' meshes made");
         arrivalPending = false;
         arrivalPass = TElementMeshPass();
         if (toldMissingFiles || PicturesMissing())

@@ -378,7 +378,15 @@ bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point
             }
         }
 
-        const bool missing = modelMissing(e->GetCatalogueElement());
+        // A model that is not here is asked for (fetched, or read away from
+        // the GUI thread): the element waits for it without a mesh.
+        TElement* catalogueElement = e->GetCatalogueElement();
+        bool missing = modelMissing(catalogueElement);
+        if (!missing && catalogueElement && !catalogueElement->HasModel() &&
+            catalogueElement->EnsureModelFile() == TElement::ModelState::Coming) {
+            withoutModel.push_back(catalogueElement);
+            missing = true;
+        }
         TObject3D* model = missing ? nullptr : e->GetModel();
         if (!model) {
             if (!missing)
@@ -401,14 +409,12 @@ bool TObjectsManager::RebuildElementMeshes(std::chrono::steady_clock::time_point
             !catalogue->GetColourSchemes()->FindById(e->ColourSchemeId).IsEmpty())
             TElement::ApplyColorScheme(catalogue, e->ColourSchemeId, project.ElementBase(), textures);
 
+        // The model's faces shared, not copied: the mesh holds what its turn
+        // changes.
         auto* mesh = new TObject3D();
-        mesh->Assign(model);
-        mesh->SetRotation(0.0f, 0.0f, 360.0f - e->Angle);
-        mesh->ApplyRotation();
-        mesh->MirrorX(0.0f);
+        mesh->MakePlacedCopy(*model, 360.0f - e->Angle);
         mesh->SetPosition(-((e->X - static_cast<float>(ox)) / s) - 150.0f,
                           (e->Y - static_cast<float>(oy)) / s + 150.0f, e->Elevation);
-        mesh->SetSmoothNormals(true);
 
         // The element's own looks, kept in the model, over what the shared
         // model shows; an element new to the scene takes the model's.

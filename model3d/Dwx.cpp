@@ -129,10 +129,19 @@ private:
     const std::uint8_t* end;
 };
 
+struct MeshCounts {
+    std::size_t drawn = 0;   // faces that draw
+    std::size_t points = 0;  // the vertices they use
+    std::vector<std::uint8_t> drawnFaces;  // per face: whether it draws
+};
+
 // What a parse produces before it replaces the object's content. A model is read
-// twice: a first pass checks everything and measures the extent of the face
-// corners without building anything; the second builds the faces already moved
-// to the origin, with their normals, while each face is at hand.
+// twice: a first pass checks everything, counts the faces that draw (a face
+// whose corners lie on one line draws nothing) and measures the extent of
+// their corners without building anything; the second builds those faces
+// already moved to the origin, with their normals, while each face is at hand.
+// What a model costs in memory follows the faces that draw, not the file's
+// counts.
 struct ParsedModel {
     bool build = false;
     double shift[3] = {0, 0, 0};  // subtracted from every corner when building
@@ -143,6 +152,60 @@ struct ParsedModel {
     float max[3] = {-100000.0f, -100000.0f, -100000.0f};
     std::vector<std::string> groupNames;
     std::vector<std::vector<CCircle>> circleGroups;
+    // The faces that draw, over all meshes, and each mesh's faces and
+    // points that draw; filled by the first pass, read by the second.
+    std::size_t drawableFaces = 0;
+    std::vector<MeshCounts> meshCounts;
+};
+
+// One mesh's vertices and faces as the file holds them, both checked to be
+// there: three 16-bit values a vertex, four 16- or 24-bit indices a face.
+struct MeshBytes {
+    std::span<const std::uint8_t> vertices;
+    std::span<const std::uint8_t> faces;
+    std::uint32_t vertexCount = 0;
+    std::uint32_t faceCount = 0;
+    bool layout203 = false;
+
+    void Vertex(std::uint32_t i, std::int32_t (&xyz)[3]) const
+    {
+        const std::uint8_t* p = vertices.data() + static_cast<std::size_t>(i) * 6;
+        for (int a = 0; a < 3; ++a)
+            xyz[a] = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[2 * a] | (p[2 * a + 1] << 8)));
+    }
+    // Whether the face over these (checked) indices draws anything.
+    bool Drawn(const std::uint32_t (&index)[4]) const
+    {
+        std::int32_t corners[4][3];
+        for (int k = 0; k < 4; ++k)
+            Vertex(index[k], corners[k]);
+        return DwxFaceDrawable(corners);
+    }
+    // Every index checked; the vertices of the faces that draw marked in
+    // `used` (one entry per vertex), those faces counted, and whether each
+    // face draws put in `drawnFaces` (one entry per face).
+    DwxError MarkDrawn(std::vector<std::uint8_t>& used, std::vector<std::uint8_t>& drawnFaces,
+                       std::size_t& drawn) const
+    {
+        ByteReader in(faces);
+        drawn = 0;
+        drawnFaces.assign(faceCount, 0);
+        for (std::uint32_t f = 0; f < faceCount; ++f) {
+            std::uint32_t index[4];
+            for (std::uint32_t& i : index) {
+                i = layout203 ? in.UncheckedU24() : in.UncheckedU16();
+                if (i >= vertexCount)
+                    return DwxError::BadIndex;
+            }
+            if (!Drawn(index))
+                continue;
+            ++drawn;
+            drawnFaces[f] = 1;
+            for (const std::uint32_t i : index)
+                used[i] = 1;
+        }
+        return DwxError::None;
+    }
 };
 
 constexpr std::size_t kGroupHeadSize = kDwxNameSize + 4 + 4;  // name, value, record count
@@ -265,7 +328,7 @@ DwxError ReadModelBlock(ByteReader& in, int version, bool layout203, ParsedModel
 
     if (out.build)
         out.layers.reserve(static_cast<std::size_t>(meshCount));
-    std::vector<std::uint8_t> used;  // first pass: the vertices some face refers to
+    std::vector<std::uint8_t> used;  // first pass: the vertices some face that draws refers to
     int faceNumber = 0;
     for (std::int32_t k = 0; k < meshCount; ++k) {
         std::string name, textureName;
@@ -305,29 +368,35 @@ DwxError ReadModelBlock(ByteReader& in, int version, bool layout203, ParsedModel
         const std::uint8_t* flags = in.Here();
         if (hasFlags)
             in.Skip(faceCount);
+        // The faces' indices, read where they lie once they are checked.
+        const std::span<const std::uint8_t> faceBytes(in.Here(), static_cast<std::size_t>(faceCount) * 4 * countSize);
+        const MeshBytes mesh{vertexBytes, faceBytes, vertexCount, faceCount, layout203};
         if (!out.build) {
-            // First pass: indices checked, extent measured over the vertices
-            // the faces use, nothing made.
+            // First pass: indices checked, the faces that draw counted and
+            // the extent measured over the vertices they use, nothing made.
             used.assign(vertexCount, 0);
-            for (std::uint32_t f = 0; f < faceCount; ++f)
-                for (int j = 0; j < 4; ++j) {
-                    const std::uint32_t i = layout203 ? in.UncheckedU24() : in.UncheckedU16();
-                    if (i >= vertexCount)
-                        return DwxError::BadIndex;
-                    used[i] = 1;
-                }
+            std::size_t drawn = 0;
+            MeshCounts& counts = out.meshCounts.emplace_back();
+            if (DwxError e = mesh.MarkDrawn(used, counts.drawnFaces, drawn); e != DwxError::None)
+                return e;
+            in.Skip(faceBytes.size());
+            if (drawn > kMaxDwxFaces - out.drawableFaces)
+                return DwxError::TooManyFaces;
+            out.drawableFaces += drawn;
+            counts.drawn = drawn;
             // A coordinate grows with its 16-bit value (the scale is
             // positive), so the extent over the used vertices is that of
             // their smallest and largest values.
             std::int32_t lo[3] = {INT16_MAX, INT16_MAX, INT16_MAX};
             std::int32_t hi[3] = {INT16_MIN, INT16_MIN, INT16_MIN};
             bool any = false;
-            ByteReader v(vertexBytes);
             for (std::uint32_t i = 0; i < vertexCount; ++i) {
-                const std::int32_t xyz[3] = {v.UncheckedI16(), v.UncheckedI16(), v.UncheckedI16()};
                 if (!used[i])
                     continue;
+                std::int32_t xyz[3];
+                mesh.Vertex(i, xyz);
                 any = true;
+                ++counts.points;
                 for (int a = 0; a < 3; ++a) {
                     lo[a] = std::min(lo[a], xyz[a]);
                     hi[a] = std::max(hi[a], xyz[a]);
@@ -341,35 +410,47 @@ DwxError ReadModelBlock(ByteReader& in, int version, bool layout203, ParsedModel
             }
             continue;
         }
-        // The mesh's points are the layer's, moved to the origin; each face
+        // The mesh's points are the layer's, moved to the origin: those of
+        // the faces that draw, as the faces first use them. Each such face
         // refers to four of them, the edges its flag byte leaves undrawn
-        // cleared.
+        // cleared; a face that draws nothing is left out, and the faces kept
+        // keep their numbers in the file.
+        MeshCounts& counts = out.meshCounts[static_cast<std::size_t>(k)];
         TFaceStore& store = layer->FaceStorage();
-        store.Reserve(faceCount, vertexCount);
+        store.Reserve(counts.drawn, counts.points);
         const double* m = out.shift;
-        const std::size_t firstPoint = store.PointCount();
-        ByteReader v(vertexBytes);
-        for (std::uint32_t i = 0; i < vertexCount; ++i) {
-            const double x = static_cast<double>(v.UncheckedI16()) / s;
-            const double y = static_cast<double>(v.UncheckedI16()) / s;
-            const double z = static_cast<double>(v.UncheckedI16()) / s;
-            store.AddPoint(Punkt{x - m[0], y - m[1], z - m[2]});
-        }
-        for (std::uint32_t f = 0; f < faceCount; ++f) {
-            TFaceStore::CornerPoints c;
-            for (std::size_t j = 0; j < 4; ++j) {
-                const std::uint32_t i = layout203 ? in.UncheckedU24() : in.UncheckedU16();
+        constexpr std::uint32_t kUnused = 0xFFFFFFFFu;
+        std::vector<std::uint32_t> pointOf(vertexCount, kUnused);
+        for (std::uint32_t f = 0; f < faceCount; ++f, ++faceNumber) {
+            std::uint32_t index[4];
+            for (std::uint32_t& i : index) {
+                i = layout203 ? in.UncheckedU24() : in.UncheckedU16();
                 if (i >= vertexCount)  // checked by the first pass already
                     return DwxError::BadIndex;
-                c[j] = static_cast<std::uint32_t>(firstPoint + i);
+            }
+            if (!counts.drawnFaces[f])
+                continue;
+            TFaceStore::CornerPoints c;
+            for (std::size_t j = 0; j < 4; ++j) {
+                std::uint32_t& point = pointOf[index[j]];
+                if (point == kUnused) {
+                    std::int32_t xyz[3];
+                    mesh.Vertex(index[j], xyz);
+                    const double x = static_cast<double>(xyz[0]) / s;
+                    const double y = static_cast<double>(xyz[1]) / s;
+                    const double z = static_cast<double>(xyz[2]) / s;
+                    point = store.AddPoint(Punkt{x - m[0], y - m[1], z - m[2]});
+                }
+                c[j] = point;
             }
             // Flag bit k set: the edge from corner k is not drawn.
             TFaceStore::EdgeFlags e = {1, 1, 1, 1};
             if (hasFlags)
                 for (std::size_t k = 0; k < 4; ++k)
                     e[k] = (flags[f] >> k) & 1 ? 0 : 1;
-            store.AppendOnPoints(c, e, faceNumber++);
+            store.AppendOnPoints(c, e, faceNumber);
         }
+        std::vector<std::uint8_t>().swap(counts.drawnFaces);
         out.layers.push_back(std::move(layer));
     }
     return DwxError::None;
@@ -532,6 +613,26 @@ bool LoadThroughGzip(const std::filesystem::path& fileName, std::vector<std::uin
 
 }  // namespace
 
+bool DwxFaceDrawable(const std::int32_t (&corners)[4][3])
+{
+    // Every corner on the line through the first one and the first corner
+    // apart from it (the cross products are exact: the differences of
+    // 16-bit values multiply within 64 bits).
+    const std::int32_t* a = corners[0];
+    int k = 1;
+    while (k < 4 && corners[k][0] == a[0] && corners[k][1] == a[1] && corners[k][2] == a[2])
+        ++k;
+    if (k == 4)
+        return false;
+    const std::int64_t d[3] = {corners[k][0] - a[0], corners[k][1] - a[1], corners[k][2] - a[2]};
+    for (int j = k + 1; j < 4; ++j) {
+        const std::int64_t e[3] = {corners[j][0] - a[0], corners[j][1] - a[1], corners[j][2] - a[2]};
+        if (d[1] * e[2] - d[2] * e[1] != 0 || d[2] * e[0] - d[0] * e[2] != 0 || d[0] * e[1] - d[1] * e[0] != 0)
+            return true;
+    }
+    return false;
+}
+
 const char* DwxErrorText(DwxError e)
 {
     switch (e) {
@@ -546,6 +647,7 @@ const char* DwxErrorText(DwxError e)
     case DwxError::BadCount: return "negative count in model file";
     case DwxError::BadIndex: return "face refers to a vertex the mesh does not have";
     case DwxError::BadScale: return "model file has an unusable scale";
+    case DwxError::TooManyFaces: return "model file has more faces than a model may have";
     case DwxError::InconsistentModel: return "model meshes, names, colours or vertex lists disagree";
     case DwxError::ValueOutOfRange: return "a model value does not fit its file field";
     case DwxError::WriteFailed: return "model file could not be written";
@@ -645,6 +747,7 @@ bool ParseAndCommit(TObject3D& object, std::span<const std::uint8_t> data, bool 
         return false;
     ParsedModel parsed;
     parsed.build = true;
+    parsed.meshCounts = std::move(scan.meshCounts);
     for (int a = 0; a < 3; ++a)
         parsed.shift[a] = scan.min[a];
     error = ParseModel(data, force203, parsed);

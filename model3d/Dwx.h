@@ -13,6 +13,14 @@
 
 // Largest model file accepted, compressed files counted after unpacking.
 inline constexpr std::size_t kMaxDwxBytes = 100'000'000;
+// Most faces a model may draw. A face whose corners all lie on one line
+// (repeated corners included) draws nothing and is dropped where the file is
+// read, uncounted; the byte limit alone lets a small download hold some
+// eight million faces that do draw, each some 70 bytes once read and more
+// again in every placed copy. Fittings and furniture drawn for a room are
+// far below this: the largest model the program's own tools write or read
+// is the million-face sheet of the load benchmark, half the limit.
+inline constexpr std::size_t kMaxDwxFaces = 2'000'000;
 
 // Sizes of the fixed parts of the layout.
 inline constexpr std::size_t kDwxNameSize = 32;
@@ -26,6 +34,10 @@ inline constexpr std::size_t kDwxArcSize = 72;
 // Errors: FileMissing, OpenFailed, UnpackFailed, TooLarge.
 std::optional<std::vector<std::uint8_t>> UnpackDwxFile(const std::filesystem::path& fileName,
                                                        DwxError* error = nullptr);
+
+// Whether a face of a model file draws anything: false when its four corners
+// (the file's 16-bit coordinates, exact) lie on one line or in one point.
+bool DwxFaceDrawable(const std::int32_t (&corners)[4][3]);
 
 // true when the file exists, can be opened and is not empty.
 bool DwxFileExistsNotEmpty(const std::filesystem::path& fileName);

@@ -17,10 +17,22 @@ std::size_t Held(const std::vector<T, A>& v)
     return v.capacity() * sizeof(T);
 }
 
+template <typename T>
+std::size_t Held(const facestore::SharedColumn<T>& c)
+{
+    return c.BytesShare();
+}
+
 template <typename T, typename A>
 void Free(std::vector<T, A>& v)
 {
     std::vector<T, A>().swap(v);
+}
+
+template <typename T>
+void Free(facestore::SharedColumn<T>& c)
+{
+    c.Reset();
 }
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
@@ -45,6 +57,11 @@ public:
     {
         a = std::rotl((a ^ w) * 0x9E3779B97F4A7C15ull, 27);
         b = std::rotl((b + w) * 0xC2B2AE3D27D4EB4Full, 31) ^ (b >> 29);
+    }
+    template <typename T>
+    void AddColumn(const facestore::SharedColumn<T>& column)
+    {
+        AddColumn(column.Get());
     }
     template <typename T, typename A>
     void AddColumn(const std::vector<T, A>& column)
@@ -112,20 +129,20 @@ void TFaceStore::Clear()
 
 void TFaceStore::Reserve(std::size_t faces, std::size_t newPoints)
 {
-    points.reserve(points.size() + newPoints);
+    points.Mutable().reserve(points.size() + newPoints);
     const std::size_t n = corners.size() + faces;
-    corners.reserve(n);
-    edges.reserve(n);
-    normals.reserve(n);
+    corners.Mutable().reserve(n);
+    edges.Mutable().reserve(n);
+    normals.Mutable().reserve(n);
     // The optional columns grow with the faces once they are there.
     if (!sourceNumbers.empty())
-        sourceNumbers.reserve(n);
+        sourceNumbers.Mutable().reserve(n);
     if (!texCoords.empty())
-        texCoords.reserve(n);
+        texCoords.Mutable().reserve(n);
     if (!vertexNormalRefs.empty())
-        vertexNormalRefs.reserve(n);
+        vertexNormalRefs.Mutable().reserve(n);
     if (!nameRefs.empty())
-        nameRefs.reserve(n);
+        nameRefs.Mutable().reserve(n);
 }
 
 void TFaceStore::TooManyPoints() { throw std::length_error("too many points in a layer"); }
@@ -134,11 +151,11 @@ void TFaceStore::ExtendOptionalColumns()
 {
     const std::size_t n = corners.size();
     if (!texCoords.empty())
-        texCoords.resize(n);
+        texCoords.Mutable().resize(n);
     if (!vertexNormalRefs.empty())
-        vertexNormalRefs.resize(n, {kFaceNormal, kFaceNormal, kFaceNormal, kFaceNormal});
+        vertexNormalRefs.Mutable().resize(n, {kFaceNormal, kFaceNormal, kFaceNormal, kFaceNormal});
     if (!nameRefs.empty())
-        nameRefs.resize(n, 0);
+        nameRefs.Mutable().resize(n, 0);
 }
 
 void TFaceStore::AppendCorners(const Point3 (&c)[4], const Punkt& normal)
@@ -163,10 +180,11 @@ void TFaceStore::Replace(std::size_t f, const TFace3D& face, bool withName)
     digestKnown = false;
     for (std::size_t k = 0; k < 4; ++k) {
         const Point3& c = face.Corners[k];
-        corners[f][k] = AddPoint(Punkt{c.x, c.y, c.z});
-        edges[f][k] = c.edge;
+        const std::uint32_t point = AddPoint(Punkt{c.x, c.y, c.z});
+        corners.Mutable()[f][k] = point;
+        edges.Mutable()[f][k] = c.edge;
     }
-    normals[f] = face.Normal;
+    normals.Mutable()[f] = face.Normal;
     SetOptionalValues(f, face, withName);
 }
 
@@ -183,22 +201,25 @@ void TFaceStore::SetOptionalValues(std::size_t f, const TFace3D& face, bool with
         const Punkt& n = face.VertexNormals[k];
         if (SameBits(n, face.Normal)) {
             if (!vertexNormalRefs.empty())
-                vertexNormalRefs[f][k] = kFaceNormal;
+                vertexNormalRefs.Mutable()[f][k] = kFaceNormal;
             continue;
         }
         if (vertexNormals.size() >= kFaceNormal)
             throw std::length_error("too many normals in a layer");
         if (vertexNormalRefs.empty())
-            vertexNormalRefs.assign(corners.size(), {kFaceNormal, kFaceNormal, kFaceNormal, kFaceNormal});
-        vertexNormalRefs[f][k] = static_cast<std::uint32_t>(vertexNormals.size());
-        vertexNormals.push_back(n);
+            vertexNormalRefs.Mutable().assign(corners.size(), {kFaceNormal, kFaceNormal, kFaceNormal, kFaceNormal});
+        const auto ref = static_cast<std::uint32_t>(vertexNormals.size());
+        vertexNormalRefs.Mutable()[f][k] = ref;
+        vertexNormals.Mutable().push_back(n);
     }
     const std::string none;
     const std::string& name = withName ? face.Name : none;
     if (!name.empty() && nameRefs.empty())
-        nameRefs.assign(corners.size(), 0);
-    if (!nameRefs.empty())
-        nameRefs[f] = name.empty() ? 0 : NameRef(name);
+        nameRefs.Mutable().assign(corners.size(), 0);
+    if (!nameRefs.empty()) {
+        const std::uint32_t ref = name.empty() ? 0 : NameRef(name);
+        nameRefs.Mutable()[f] = ref;
+    }
 }
 
 void TFaceStore::CopyFrom(const TFaceStore& other)
@@ -222,10 +243,10 @@ void TFaceStore::SetSourceFaceNumber(std::size_t f, int number)
     if (sourceNumbers.empty()) {
         if (number == -1)
             return;
-        sourceNumbers.reserve(corners.capacity());
-        sourceNumbers.assign(corners.size(), -1);
+        sourceNumbers.Mutable().reserve(corners.Get().capacity());
+        sourceNumbers.Mutable().assign(corners.size(), -1);
     }
-    sourceNumbers[f] = number;
+    sourceNumbers.Mutable()[f] = number;
 }
 
 int TFaceStore::EdgeMask(std::size_t f) const
@@ -297,10 +318,15 @@ void TFaceStore::ComputeFlatNormals()
 {
     digestKnown = false;
     const Punkt* p = points.data();
-    for (std::size_t f = 0; f < corners.size(); ++f) {
-        const CornerPoints& c = corners[f];
-        normals[f] = FaceNormalOf(p[c[0]], p[c[1]], p[c[2]], p[c[3]]);
-    }
+    const std::size_t n = corners.size();
+    // Every normal is made again: a column shared with another store is
+    // not copied first.
+    facestore::Column<Punkt> made;
+    made.reserve(n);
+    const CornerPoints* c = corners.data();
+    for (std::size_t f = 0; f < n; ++f)
+        made.push_back(FaceNormalOf(p[c[f][0]], p[c[f][1]], p[c[f][2]], p[c[f][3]]));
+    normals.Set(std::move(made));
     Free(vertexNormalRefs);
     Free(vertexNormals);
 }
@@ -309,25 +335,27 @@ void TFaceStore::SetTexCoords(std::size_t f, const TexCoords& t)
 {
     digestKnown = false;
     if (texCoords.empty()) {
-        texCoords.reserve(corners.capacity());
-        texCoords.resize(corners.size());
+        texCoords.Mutable().reserve(corners.Get().capacity());
+        texCoords.Mutable().resize(corners.size());
     }
-    texCoords[f] = t;
+    texCoords.Mutable()[f] = t;
 }
 
 void TFaceStore::SetVertexNormals(facestore::Column<CornerPoints> refs, facestore::Column<Punkt> values)
 {
     digestKnown = false;
-    vertexNormalRefs = std::move(refs);
-    vertexNormals = std::move(values);
+    vertexNormalRefs.Set(std::move(refs));
+    vertexNormals.Set(std::move(values));
 }
 
 void TFaceStore::Erase(std::size_t f)
 {
     digestKnown = false;
     auto erase = [f](auto& column) {
-        if (!column.empty())
-            column.erase(column.begin() + static_cast<std::ptrdiff_t>(f));
+        if (!column.empty()) {
+            auto& own = column.Mutable();
+            own.erase(own.begin() + static_cast<std::ptrdiff_t>(f));
+        }
     };
     erase(corners);
     erase(edges);

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -57,6 +58,50 @@ struct Allocator {
 template <typename T>
 using Column = std::vector<T, Allocator<T>>;
 
+// A column as a store holds it: shared with the stores copied from it (and
+// they with it) until one of them changes it, which then takes a copy of its
+// own first. A copy of a store costs a pointer a column; a placed copy of a
+// model holds only what it changed. Read through the const functions; the
+// column to change comes from Mutable(). Stores that share a column belong
+// to one thread at a time.
+template <typename T>
+class SharedColumn {
+public:
+    const Column<T>& Get() const { return p ? *p : Empty(); }
+    std::size_t size() const { return p ? p->size() : 0; }
+    bool empty() const { return !p || p->empty(); }
+    const T& operator[](std::size_t i) const { return (*p)[i]; }
+    const T* data() const { return p ? p->data() : nullptr; }
+    typename Column<T>::const_iterator begin() const { return Get().begin(); }
+    typename Column<T>::const_iterator end() const { return Get().end(); }
+    // The column to change, this store's own.
+    Column<T>& Mutable()
+    {
+        if (!p)
+            p = std::make_shared<Column<T>>();
+        else if (p.use_count() > 1)
+            p = std::make_shared<Column<T>>(*p);
+        return *p;
+    }
+    void Set(Column<T> values) { p = std::make_shared<Column<T>>(std::move(values)); }
+    // This store's share let go (the memory freed by the last to hold it).
+    void Reset() { p.reset(); }
+    // Bytes of the column's room, divided among the stores that share it.
+    std::size_t BytesShare() const
+    {
+        return p ? p->capacity() * sizeof(T) / static_cast<std::size_t>(p.use_count()) : 0;
+    }
+    bool SharedWith(const SharedColumn& other) const { return p && p == other.p; }
+
+private:
+    static const Column<T>& Empty()
+    {
+        static const Column<T> none;
+        return none;
+    }
+    std::shared_ptr<Column<T>> p;
+};
+
 }  // namespace facestore
 
 // What a store's faces give GL when they are drawn, summed up: two stores
@@ -91,7 +136,7 @@ public:
         if (points.size() >= kFaceNormal)
             TooManyPoints();
         digestKnown = false;
-        points.push_back(p);
+        points.Mutable().push_back(p);
         return static_cast<std::uint32_t>(points.size() - 1);
     }
     // A face over points already added (numbers below PointCount()), its
@@ -109,14 +154,15 @@ public:
     // ones stay), with its name or without.
     void Replace(std::size_t f, const TFace3D& face, bool withName);
     // The faces of another store, points shared as they are there; the
-    // names left behind.
+    // names left behind. The columns are shared with the other store until
+    // either changes one (facestore::SharedColumn).
     void CopyFrom(const TFaceStore& other);
     void SetSourceFaceNumber(std::size_t f, int number);
 
     // ---- reading
 
     std::size_t PointCount() const { return points.size(); }
-    const facestore::Column<Punkt>& Points() const { return points; }
+    const facestore::Column<Punkt>& Points() const { return points.Get(); }
     const Punkt& PointOf(std::size_t f, int k) const { return points[corners[f][static_cast<std::size_t>(k)]]; }
     // Values, not places: a face changes through the store or the layer only.
     const Point3 Corner(std::size_t f, int k) const
@@ -150,8 +196,12 @@ public:
     const std::string& Name(std::size_t f) const;
     // The face as a face on its own.
     TFace3D Copy(std::size_t f, bool withName) const;
-    // Bytes held: every column's room and the names.
+    // Bytes held: every column's room and the names; a column shared with
+    // other stores counts its share.
     std::size_t BytesHeld() const;
+    // Whether the faces' corners are held once for both stores (shared
+    // since one was copied from the other, and changed by neither).
+    bool SharesCornersWith(const TFaceStore& other) const { return corners.SharedWith(other.corners); }
     // The digest of what the faces draw, worked out once after each change
     // (a pass over the columns).
     TFaceDigest DrawDigest() const;
@@ -164,7 +214,7 @@ public:
     void MovePoints(Move move)
     {
         digestKnown = false;
-        for (Punkt& p : points)
+        for (Punkt& p : points.Mutable())
             move(p);
     }
     // Face normals worked out from the corners again, each corner's vertex
@@ -176,6 +226,23 @@ public:
     // Vertex normals from outside: one reference per corner (kFaceNormal or a
     // number in the values), and the distinct values.
     void SetVertexNormals(facestore::Column<CornerPoints> refs, facestore::Column<Punkt> values);
+    // The vertex normals of a store with the same faces: its references
+    // (shared with it) and its values, each mapped by the function.
+    template <typename Map>
+    void TakeVertexNormalsOf(const TFaceStore& other, Map map)
+    {
+        digestKnown = false;
+        vertexNormalRefs = other.vertexNormalRefs;
+        if (other.vertexNormals.empty()) {
+            vertexNormals.Reset();
+            return;
+        }
+        facestore::Column<Punkt> values;
+        values.reserve(other.vertexNormals.size());
+        for (const Punkt& v : other.vertexNormals)
+            values.push_back(map(v));
+        vertexNormals.Set(std::move(values));
+    }
     // The face taken out; the faces after it move up by one. Its points stay.
     void Erase(std::size_t f);
 
@@ -184,12 +251,12 @@ private:
     void PushFace(const CornerPoints& c, const EdgeFlags& e, const Punkt& normal, int sourceNumber)
     {
         digestKnown = false;
-        corners.push_back(c);
-        edges.push_back(e);
-        normals.push_back(normal);
+        corners.Mutable().push_back(c);
+        edges.Mutable().push_back(e);
+        normals.Mutable().push_back(normal);
         // The optional columns keep step with the faces once they exist.
         if (!sourceNumbers.empty())
-            sourceNumbers.push_back(sourceNumber);
+            sourceNumbers.Mutable().push_back(sourceNumber);
         else if (sourceNumber != -1)
             SetSourceFaceNumber(corners.size() - 1, sourceNumber);
         if (!texCoords.empty() || !vertexNormalRefs.empty() || !nameRefs.empty())
@@ -200,15 +267,15 @@ private:
     void SetOptionalValues(std::size_t f, const TFace3D& face, bool withName);
     std::uint32_t NameRef(const std::string& name);
 
-    facestore::Column<Punkt> points;
-    facestore::Column<CornerPoints> corners;
-    facestore::Column<EdgeFlags> edges;
-    facestore::Column<Punkt> normals;
-    facestore::Column<std::int32_t> sourceNumbers;     // empty: every face -1
-    facestore::Column<TexCoords> texCoords;            // empty: every face's all zero
-    facestore::Column<CornerPoints> vertexNormalRefs;  // empty: every corner the face normal
-    facestore::Column<Punkt> vertexNormals;
-    facestore::Column<std::uint32_t> nameRefs;         // empty: no face named; 0 none, n names[n - 1]
+    facestore::SharedColumn<Punkt> points;
+    facestore::SharedColumn<CornerPoints> corners;
+    facestore::SharedColumn<EdgeFlags> edges;
+    facestore::SharedColumn<Punkt> normals;
+    facestore::SharedColumn<std::int32_t> sourceNumbers;     // empty: every face -1
+    facestore::SharedColumn<TexCoords> texCoords;            // empty: every face's all zero
+    facestore::SharedColumn<CornerPoints> vertexNormalRefs;  // empty: every corner the face normal
+    facestore::SharedColumn<Punkt> vertexNormals;
+    facestore::SharedColumn<std::uint32_t> nameRefs;         // empty: no face named; 0 none, n names[n - 1]
     std::vector<std::string> names;
     // DrawDigest's last answer, while no change came since.
     mutable TFaceDigest digest;

@@ -78,6 +78,35 @@ void TObject3D::CopyLayersFrom(const TObject3D* source)
     MeasureExtent();
 }
 
+void TObject3D::MakePlacedCopy(const TObject3D& model, float angleZ)
+{
+    Assign(&model);
+    SetRotation(0.0f, 0.0f, angleZ);
+    ApplyRotation();
+    MirrorX(0.0f);
+    const bool sameLayers = model.Smooth && LayerCount() == model.LayerCount();
+    if (!sameLayers) {
+        SetSmoothNormals(true);
+        return;
+    }
+    Smooth = true;
+    for (int i = 0; i < LayerCount(); ++i) {
+        TObject3DLayer* layer = Layer(i);
+        const TObject3DLayer* from = model.Layer(i);
+        if (layer->FaceCount() != from->FaceCount()) {
+            layer->ComputeSmoothNormals();
+            continue;
+        }
+        // A normal turns as the corners do (the rotation baked last, without
+        // its move); mirroring x turns the corners' order round, and with it
+        // the sense of every normal worked out from them: (x, y, z) of the
+        // turned normal becomes (-x, y, z) and then its opposite.
+        const double* r = layer->RotationMatrix;  // column-major
+        const double turn[9] = {r[0], r[4], r[8], -r[1], -r[5], -r[9], -r[2], -r[6], -r[10]};
+        layer->TakeSmoothNormalsOf(*from, turn);
+    }
+}
+
 TObject3DLayer* TObject3D::AddNewLayer()
 {
     auto* layer = new TObject3DLayer;

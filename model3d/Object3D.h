@@ -43,6 +43,7 @@ enum class DwxError {
     BadCount,        // a negative count
     BadIndex,        // a face corner index at or beyond its mesh's vertex count
     BadScale,        // scale not a positive finite number small enough to matter
+    TooManyFaces,    // more faces that draw than a model may have (kMaxDwxFaces)
     InconsistentModel,  // (writer) meshes, names, colours or vertex lists disagree
     ValueOutOfRange,    // (writer) a value that does not fit its field
     WriteFailed,        // (writer) the file could not be written
@@ -67,6 +68,14 @@ public:
     void Assign(const TObject3D* source);
     // Appends copies of all layers of the source, then measures the extent.
     void CopyLayersFrom(const TObject3D* source);
+    // This object made a placed copy of the model (Assign): turned by angleZ
+    // degrees about z around its middle (SetRotation, ApplyRotation),
+    // mirrored about x = 0 (MirrorX) and smoothed. The copy shares the
+    // model's faces but for what the turn changes (its points and normals).
+    // A model that carries smooth normals (SetSmoothNormals(true)) gives its
+    // own, turned as the faces were: they are worked out once for all its
+    // copies; otherwise they are worked out here (SetSmoothNormals(true)).
+    void MakePlacedCopy(const TObject3D& model, float angleZ);
 
     TObject3DLayer* AddNewLayer();
     // Null gives null; a listed layer is returned as it is; otherwise appended.

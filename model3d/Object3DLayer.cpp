@@ -530,6 +530,18 @@ void TObject3DLayer::ComputeSmoothNormals()
     store.SetVertexNormals(std::move(refs), std::move(values));
 }
 
+void TObject3DLayer::TakeSmoothNormalsOf(const TObject3DLayer& other, const double (&turn)[9])
+{
+    const double* m = turn;
+    store.TakeVertexNormalsOf(other.store, [m](const Punkt& v) {
+        const double x = m[0] * v.x + m[1] * v.y + m[2] * v.z;
+        const double y = m[3] * v.x + m[4] * v.y + m[5] * v.z;
+        const double z = m[6] * v.x + m[7] * v.y + m[8] * v.z;
+        const double length = std::sqrt(x * x + y * y + z * z);
+        return length > 0.0 ? Punkt{x / length, y / length, z / length} : Punkt{x, y, z};
+    });
+}
+
 void TObject3DLayer::MirrorX(float mirrorX, float /*unused*/)
 {
     const double a = mirrorX;

@@ -94,6 +94,7 @@ public:
     void ShiftCorners(const Punkt& by);
     // The storage itself, for the model readers that build a layer's faces.
     TFaceStore& FaceStorage() { return store; }
+    const TFaceStore& FaceStorage() const { return store; }
     // What the faces draw, summed up (TFaceStore::DrawDigest).
     TFaceDigest FacesDigest() const { return store.DrawDigest(); }
 
@@ -101,6 +102,13 @@ public:
     // Averages vertex normals of exactly coincident corners whose face normals
     // agree within the smoothing threshold.
     void ComputeSmoothNormals();
+    // The smooth normals of a layer this one is a copy of (the same faces,
+    // its points turned since by an orthogonal map, its face normals worked
+    // out again): the same corners share a value, each value the other's
+    // mapped by `turn` (row-major 3 x 3; a map that mirrors turns the
+    // normals' sense with the corners' order, so it is given negated) and
+    // made a unit again. The other layer's references are shared, not copied.
+    void TakeSmoothNormalsOf(const TObject3DLayer& other, const double (&turn)[9]);
     // Corners mirrored about the plane x = mirrorX; normals recomputed.
     void MirrorX(float mirrorX, float unused = 0.0f);
     // Corners turned about the centre by the angles (degrees); the matrix and its

@@ -35,9 +35,16 @@
 // benchmark (tests/walls/plan_families.h), and the files whose open once
 // cost a product of their sizes (tests/document/cost_families.h: decorative
 // tiles, doors among slanted walls, doors in one wall, large elements) at
-// the sizes that once held the window for seconds, and a large room in the
+// the sizes that once held the window for seconds, a large room in the
 // lighting view (490 baths under 10 ceiling lamps: after its open, F1 over
-// the view, then the brightness bar clicked and moved by two keys).
+// the view, then the brightness bar clicked and moved by two keys), and a
+// room with one element whose model the server sends while the project
+// opens, gzip-compressed as the sample's are: 100 MB of faces that draw
+// nothing (every corner in one point, or every vertex on one line), or the
+// most faces that draw a model may have (a sheet of 2,000,000). For these
+// the cached model is removed before each round, the open's silence runs
+// until the element's mesh was made and the room settled again, and the
+// program's peak memory is printed.
 //
 // Goal: every family's silence at most 0.3 s at the open, at the wall and at
 // the click (and in the lighting view), in every round. The last line is the verdict; the exit status is 0 when the
@@ -48,6 +55,8 @@
 #include "catalogue/TilesDBLoader.h"
 #include "tests/document/cost_families.h"
 #include "tests/document/project_file_bytes.h"
+#include "model3d/Dwx.h"
+#include "tests/model3d/model_floods.h"
 #include "tests/walls/plan_families.h"
 
 #include <zlib.h>
@@ -346,6 +355,7 @@ struct Said {
     std::optional<int> openEnded;
     int wallsDrawn = 0;
     int wallsRefused = 0;  // a project at its walls' limit takes no more
+    int arrivedMeshes = 0;  // the room's meshes made for files that came
     // A frame the view left to the GL driver is not shown yet: the screen
     // keeps still meanwhile, yet the program is not done.
     bool frameUnderWay = false;
@@ -374,6 +384,8 @@ struct Said {
             brightnessBar = std::array<int, 4>{a, b, c, d};
         if (line.find("[tools] wall drawn") != std::string::npos)
             ++wallsDrawn;
+        if (line.find("files that came: the elements' meshes made") != std::string::npos)
+            ++arrivedMeshes;
         if (line.find("[tools] wall not added") != std::string::npos)
             ++wallsRefused;
         if (line.find("[app] view: frame left to the driver") != std::string::npos)
@@ -549,6 +561,12 @@ struct Family {
     std::string name;
     std::string bytes;  // the project file
     bool lit = false;   // the lighting view is shown after the open, and its brightness moved
+    // The model the server sends for the element the project places, in
+    // place of the sample's: its file's name, removed from the program's
+    // cache before each round, so that it comes from the server while the
+    // project opens. The round waits for it and prints the program's peak
+    // memory.
+    std::string model = {};
 };
 
 std::string WallsProject(const planfamilies::Family& f, std::int32_t databaseId)
@@ -648,6 +666,33 @@ std::vector<Family> Families(const fs::path& server, const fs::path& scratch)
         out.push_back({"10,000 doors of 10 x 10 m among 500 parallel 45-degree walls (the limit)",
                        DoorsAmongSlantedWalls(c, kElementsLimit, kWallsLimit, kLargestElement)});
     }
+    // Models of legal size from the server (gzip, as the sample's are
+    // sent): 100 MB of faces that draw nothing, all in one point or along one
+    // line, and the most faces that draw a model may have, a sheet of
+    // 2,000,000; each for an element no other family places, which the
+    // project puts into its room.
+    const fs::path models = server / "catalogues" / "sample" / "3d";
+    const auto served = [&](const CostElement& e, const std::string& model, const std::vector<std::uint8_t>& bytes,
+                            const std::string& name) {
+        if (!tessavo::test::WriteGzipFile(models / (model + ".dwx"), bytes))
+            return;
+        const planfamilies::Family room{"", "",
+                                        planfamilies::Closed({planfamilies::P(0, 0), planfamilies::P(4000, 0),
+                                                              planfamilies::P(4000, 3000), planfamilies::P(0, 3000)}),
+                                        150};
+        out.push_back({name, Project(c, planfamilies::Block(room), {Placed(e, 2000, 1500, 0.0f, 1000, 2000, 500)}),
+                       false, model + ".dwx"});
+    };
+    using tessavo::test::FloodKind;
+    const std::size_t floodFaces = tessavo::test::FloodFacesWithin(kMaxDwxBytes, FloodKind::OnePoint);
+    served({33, "Towel radiator Scala 50x120", "10033"}, "radiator_scala_50",
+           tessavo::test::FloodDwx(floodFaces, FloodKind::OnePoint),
+           "a model of 100 MB of faces in one point from the server, placed");
+    served({34, "Panel radiator Piano 100x60", "10034"}, "radiator_piano_100",
+           tessavo::test::FloodDwx(tessavo::test::FloodFacesWithin(kMaxDwxBytes, FloodKind::OneLine), FloodKind::OneLine),
+           "a model of 100 MB of faces along one line from the server, placed");
+    served({31, "Wall lamp Globo", "10031"}, "lamp_globo", tessavo::test::SheetDwx(1000, 2000),
+           "a model of 2,000,000 faces that draw (the limit) from the server, placed");
     return out;
 }
 
@@ -666,11 +711,36 @@ struct Round {
     // brightness bar clicked and moved by two keys until the last photo was
     // shown; -1: did not settle.
     double litMs = -1, litSeconds = 0, brightnessMs = -1, brightnessSeconds = 0;
+    double modelSeconds = -1;  // families with a served model: from the hand-over until its element's mesh was made
+    long peakMiB = -1;         // the program's peak memory (VmHWM) at the round's end
 };
 
-Round RunRound(XSide& x, const char* exe, const Home& home, const fs::path& project, bool lit)
+// A field of /proc/<pid>/status in KiB; -1 when it cannot be read.
+long StatusKiB(pid_t pid, const char* field)
 {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + key.size());
+    return -1;
+}
+
+Round RunRound(XSide& x, const char* exe, const Home& home, const fs::path& project, const Family& family)
+{
+    const bool lit = family.lit;
     Round r;
+    if (!family.model.empty()) {
+        // The served model comes from the server in every round.
+        std::error_code ec;
+        std::vector<fs::path> cached;
+        for (fs::recursive_directory_iterator it(home.dir / "cache", ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().filename() == family.model)
+                cached.push_back(it->path());
+        for (const fs::path& file : cached)
+            fs::remove(file, ec);
+    }
     int traceFd = -1;
     const pid_t pid = StartProgram(exe, {"--server=" + home.serverUrl}, home.dir, &traceFd);
     if (pid <= 0) {
@@ -708,6 +778,27 @@ Round RunRound(XSide& x, const char* exe, const Home& home, const fs::path& proj
         const auto opened = w.Settle(handed, Ms(2000), Ms(300'000));
         if (!opened)
             return EndProgram(pid), fail("the room did not settle after the open");
+        if (!family.model.empty()) {
+            // Until the model has come, been read and its element's mesh
+            // made (the room may settle while it is read away from the
+            // window), then until the room settled again.
+            const auto cachedModel = [&] {
+                std::error_code ec;
+                for (fs::recursive_directory_iterator it(home.dir / "cache", ec), end; !ec && it != end;
+                     it.increment(ec))
+                    if (it->path().filename() == family.model)
+                        return true;
+                return false;
+            };
+            if (!w.Until([&] { return w.said.arrivedMeshes > 0 || cachedModel(); }, Ms(300'000)))
+                return EndProgram(pid), fail("the model did not come");
+            w.Settle(handed, Ms(2000), Ms(300'000));
+            w.Until([&] { return w.said.arrivedMeshes > 0; }, Ms(120'000));
+            if (w.said.arrivedMeshes > 0)
+                r.modelSeconds = MsBetween(handed, Clock::now()) / 1000;
+            if (!w.Settle(handed, Ms(2000), Ms(300'000)))
+                return EndProgram(pid), fail("the room did not settle after the model came");
+        }
         r.openMs = w.LongestSilence(handed);
         r.openSeconds = MsBetween(handed, *opened) / 1000;
         // Asked for (TESSAVO_BENCH_DRAG=dx,dy): the view turned out by
@@ -865,6 +956,8 @@ Round RunRound(XSide& x, const char* exe, const Home& home, const fs::path& proj
             r.clickMs = w.LongestSilence(clicked);
         r.ok = true;
     }
+    const long peak = StatusKiB(pid, "VmHWM");
+    r.peakMiB = peak < 0 ? -1 : peak / 1024;
     EndProgram(pid);
     return r;
 }
@@ -943,7 +1036,7 @@ int main(int argc, char** argv)
             double worstOpen = 0, worstWall = 0, worstClick = 0, worstLit = 0;
             int within = 0, measured = 0;
             for (int round = 1; round <= rounds; ++round) {
-                const Round r = RunRound(x, exe, home, project, family.lit);
+                const Round r = RunRound(x, exe, home, project, family);
                 if (!r.ok) {
                     std::printf("  round %d: %s\n", round, r.why.c_str());
                     std::fflush(stdout);
@@ -972,6 +1065,10 @@ int main(int argc, char** argv)
                     std::printf("    the lighting view (F1) %.0f ms (shown and settled after %.1f s), two brightness "
                                 "steps %.0f ms (settled after %.1f s) (-1: did not settle)\n",
                                 r.litMs, r.litSeconds, r.brightnessMs, r.brightnessSeconds);
+                if (!family.model.empty())
+                    std::printf("    the model came and its element's mesh was made %.1f s after the hand-over "
+                                "(-1: not seen); the program's peak memory %ld MiB\n",
+                                r.modelSeconds, r.peakMiB);
                 if (std::getenv("TESSAVO_BENCH_DRAG"))
                     std::printf("    after the open: a click on the room %.0f ms, a drag of what it picked %.0f ms "
                                 "(-1: did not settle)\n",

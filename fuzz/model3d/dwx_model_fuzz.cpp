@@ -1,5 +1,8 @@
 // DWX model reader on arbitrary bytes: both layouts; a model that loads is also
-// written back and read again, which must succeed with the same mesh counts.
+// written back and read again, which must succeed with the same meshes, each
+// with the faces that still draw once the writer has quantised them (a face
+// the coarser quantisation puts on one line draws nothing and is dropped).
+// No model that loads holds more faces that draw than a model may.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -39,9 +42,26 @@ void RoundTrip(const TObject3D& o)
     TObject3D again;
     if (!again.ParseDwx(bytes) || again.LayerCount() != o.LayerCount())
         __builtin_trap();
-    for (int li = 0; li < o.LayerCount(); ++li)
-        if (again.Layer(li)->FaceCount() != o.Layer(li)->FaceCount())
+    for (int li = 0; li < o.LayerCount(); ++li) {
+        const auto& faces = k.Definition.vcF[static_cast<std::size_t>(li)];
+        const auto& vertices = k.Definition.vcV[static_cast<std::size_t>(li)];
+        int drawn = 0;
+        for (const CfaceF& f : faces) {
+            std::int32_t corners[4][3];
+            for (int c = 0; c < 4; ++c) {
+                const CpunktF& v = vertices[static_cast<std::size_t>(f.VertexIndices[c])];
+                const float xyz[3] = {v.x, v.y, v.z};
+                for (int a = 0; a < 3; ++a) {
+                    std::int16_t q = 0;
+                    QuantiseDwxCoordinate(xyz[a], k.Scale, q);
+                    corners[c][a] = q;
+                }
+            }
+            drawn += DwxFaceDrawable(corners) ? 1 : 0;
+        }
+        if (again.Layer(li)->FaceCount() != drawn || drawn > o.Layer(li)->FaceCount())
             __builtin_trap();
+    }
 }
 
 }  // namespace
@@ -51,6 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     TObject3D o;
     if (o.ParseDwx(bytes)) {
+        std::size_t faces = 0;
+        for (const TObject3DLayer* l : o.Layers)
+            faces += static_cast<std::size_t>(l->FaceCount());
+        if (faces > kMaxDwxFaces)
+            __builtin_trap();
         o.MeasureExtent();
         o.SetSmoothNormals(true);
         if (o.LayerCount() < 8)

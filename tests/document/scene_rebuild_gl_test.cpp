@@ -267,6 +267,34 @@ TEST_F(SceneRebuild, ElementsKeepTheirLayerColoursWhenRebuilt)
     EXPECT_FALSE(e->RebuildNeeded);
 }
 
+// Copies of a model placed in the room share its faces: each mesh holds what
+// its turn changed, not a whole copy of the model, and stays smooth.
+TEST_F(SceneRebuild, PlacedElementsShareTheirModelsFaces)
+{
+    BuildRoom();
+    // A model as the catalogue prepares one: its smooth normals worked out.
+    auto model = SlabModel("SZAFKA", {"KORPUS", "BLAT"}, 600, 500, 800);
+    model->SetSmoothNormals(true);
+    std::size_t modelBytes = 0;
+    for (const TObject3DLayer* l : model->Layers)
+        modelBytes += l->FaceBytes();
+    TestElement* c = Catalogue("cabinet", std::move(model));
+    std::vector<TElementEx*> placed;
+    for (int i = 0; i < 3; ++i)
+        placed.push_back(Place(c, 1000 + 900 * i, 1500));
+    placed[1]->SetAngle(90.0f);
+    doc->SceneFollower().RebuildScene();
+    for (const TElementEx* e : placed) {
+        ASSERT_NE(e->Object3D, nullptr);
+        std::size_t bytes = 0;
+        for (const TObject3DLayer* l : e->Object3D->Layers)
+            bytes += l->FaceBytes();
+        EXPECT_LT(bytes, modelBytes * 4 / 5);
+        EXPECT_TRUE(e->Object3D->Smooth);
+        EXPECT_TRUE(e->Object3D->Layer(0)->FaceStorage().HasVertexNormals());
+    }
+}
+
 TEST_F(SceneRebuild, AnElementWithoutModelLosesItsMeshAndTriesAgain)
 {
     BuildRoom();

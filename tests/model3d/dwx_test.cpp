@@ -11,6 +11,7 @@
 #include "model3d/KlasaDwx.h"
 #include "model3d/Object3D.h"
 #include "tests/model3d/dwx_test_writer.h"
+#include "tests/model3d/model_floods.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -135,7 +136,8 @@ TEST(DwxRead, SameAsMovingTheRawMeshToTheOrigin)
     for (int i = 0; i < 40; ++i) {
         mesh.vertices.push_back(static_cast<std::int16_t>(-3000 + 97 * i));
         mesh.vertices.push_back(static_cast<std::int16_t>(1234 - 61 * (i % 7)));
-        mesh.vertices.push_back(static_cast<std::int16_t>(17 * (i % 5) - 900));
+        // Bent off the straight line, so that every face draws.
+        mesh.vertices.push_back(static_cast<std::int16_t>(17 * (i % 5) - 900 + (i * i) % 13));
     }
     // Two vertices no face uses, beyond the others on every side: the
     // extent is that of the corners.
@@ -492,6 +494,137 @@ TEST(DwxRead, DamagedContentIsRefused)
     m.oldEntries = -1;
     EXPECT_FALSE(o.ParseDwx(WriteTestDwx(m)));
     EXPECT_EQ(o.LastDwxError(), DwxError::BadCount);
+}
+
+// Faces whose corners lie on one line (or in one point) draw nothing: they
+// are left out as the file is read, with the vertices only they use, in every
+// layout; the faces kept keep their edges and their numbers in the file, and
+// the model's size is that of what it draws.
+TEST(DwxRead, FacesThatDrawNothingAreLeftOut)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> face;  // four indices into the vertices below
+        bool kept;
+    };
+    // 0..3 a 10 x 10 square at the origin; 4 the square's centre; 5 on the
+    // line through 0 and 1, far off; 6 a unit off that line; 7 above 0.
+    const std::vector<std::int16_t> vertices = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0,
+                                                5, 5, 0, 900, 0, 0, 5, 1, 0,   0, 0, 10};
+    const Case cases[] = {
+        {"one point", {2, 2, 2, 2}, false},
+        {"two points", {0, 1, 0, 1}, false},
+        {"four points on one line", {0, 1, 5, 1}, false},
+        {"on a diagonal", {0, 4, 2, 4}, false},
+        {"the square", {0, 1, 2, 3}, true},
+        {"a triangle with a repeated corner", {0, 1, 2, 2}, true},
+        {"a sliver a unit off the line", {0, 1, 6, 6}, true},
+        {"out and back, then up", {0, 1, 0, 7}, true},
+        {"a bent quad", {0, 1, 2, 7}, true},
+    };
+    for (std::uint8_t version : {200, 201, 202, 203, 204}) {
+        SCOPED_TRACE(int(version));
+        TestModel m;
+        m.version = version;
+        TestMesh a;
+        a.name = "A";
+        a.vertices = vertices;
+        for (const Case& c : cases) {
+            a.faces.insert(a.faces.end(), c.face.begin(), c.face.end());
+            a.flags.push_back(static_cast<std::uint8_t>(a.flags.size() % 16));
+        }
+        // A second mesh of nothing but faces that draw nothing, far away.
+        TestMesh b;
+        b.name = "B";
+        b.vertices = {-500, -500, -500, -400, -400, -400};
+        b.faces = {0, 1, 1, 0};
+        b.flags = {0};
+        m.meshes = {a, b};
+        TObject3D o;
+        ASSERT_TRUE(o.ParseDwx(WriteTestDwx(m)));
+        ASSERT_EQ(o.LayerCount(), 2);
+        EXPECT_EQ(o.Layer(1)->GetName(), "B");
+        EXPECT_EQ(o.Layer(1)->FaceCount(), 0);
+        EXPECT_EQ(o.Layer(1)->FaceStorage().PointCount(), 0u);
+        const TObject3DLayer& layer = *o.Layer(0);
+        std::vector<int> numbers;
+        for (const TFaceRef f : layer.Faces())
+            numbers.push_back(f.SourceFaceNumber());
+        std::vector<int> expected;
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            if (cases[i].kept)
+                expected.push_back(static_cast<int>(i));
+        EXPECT_EQ(numbers, expected);
+        for (const TFaceRef f : layer.Faces()) {
+            const Case& c = cases[static_cast<std::size_t>(f.SourceFaceNumber())];
+            for (int k = 0; k < 4; ++k) {
+                const std::int16_t* v = &vertices[3 * c.face[static_cast<std::size_t>(k)]];
+                EXPECT_EQ(f.Corner(k).x, v[0]) << c.what;
+                EXPECT_EQ(f.Corner(k).y, v[1]) << c.what;
+                EXPECT_EQ(f.Corner(k).z, v[2]) << c.what;
+            }
+            if (version >= 201) {
+                EXPECT_EQ(f.EdgeMask(), f.SourceFaceNumber() % 16) << c.what;
+            }
+        }
+        // The vertices the kept faces use, no more: 4 and 5 are left out.
+        EXPECT_EQ(o.Layer(0)->FaceStorage().PointCount(), 6u);
+        // The far line and the far mesh are no part of the model's size.
+        EXPECT_EQ(o.NativeSize, (TFloat3{10, 10, 10}));
+    }
+}
+
+// A file of the largest legal size whose faces all draw nothing costs what
+// nothing costs, whichever way they draw nothing; read from gzip, as a server
+// sends it.
+TEST(DwxRead, AFloodOfFacesThatDrawNothingLoadsAsNothing)
+{
+    using tessavo::test::FloodKind;
+    TempDir dir;
+    for (const FloodKind kind : {FloodKind::OnePoint, FloodKind::OneLine}) {
+        const std::size_t faces = tessavo::test::FloodFacesWithin(kMaxDwxBytes, kind);
+        const auto bytes = tessavo::test::FloodDwx(faces, kind);
+        ASSERT_LE(bytes.size(), kMaxDwxBytes);
+        ASSERT_GT(bytes.size() + 13, kMaxDwxBytes);
+        const auto path = dir / "flood.dwx";
+        ASSERT_TRUE(tessavo::test::WriteGzipFile(path, bytes, 1));
+        TObject3D o;
+        ASSERT_TRUE(o.LoadFromFile(path)) << DwxErrorText(o.LastDwxError());
+        ASSERT_EQ(o.LayerCount(), 1);
+        EXPECT_EQ(o.Layer(0)->FaceCount(), 0);
+        EXPECT_LT(o.Layer(0)->FaceBytes(), 1024u);
+    }
+}
+
+// The limit counts the faces that draw, over all meshes: a file of more faces
+// than that loads when the rest draw nothing, and one face more that draws is
+// refused, leaving the object as it was.
+TEST(DwxRead, TheFaceLimitCountsWhatDraws)
+{
+    using tessavo::test::FloodDwx;
+    using tessavo::test::FloodKind;
+    TObject3D o;
+    ASSERT_TRUE(o.ParseDwx(FloodDwx(kMaxDwxFaces + 1000, FloodKind::OnePoint)));
+    EXPECT_EQ(o.Layer(0)->FaceCount(), 0);
+    ASSERT_TRUE(o.ParseDwx(FloodDwx(kMaxDwxFaces, FloodKind::OneSquare)));
+    EXPECT_EQ(static_cast<std::size_t>(o.Layer(0)->FaceCount()), kMaxDwxFaces);
+    EXPECT_FALSE(o.ParseDwx(FloodDwx(kMaxDwxFaces + 1, FloodKind::OneSquare)));
+    EXPECT_EQ(o.LastDwxError(), DwxError::TooManyFaces);
+    EXPECT_EQ(static_cast<std::size_t>(o.Layer(0)->FaceCount()), kMaxDwxFaces);
+
+    // Two meshes that only together pass it.
+    TestModel m;
+    TestMesh a;
+    a.vertices = {0, 0, 0, 10, 0, 0, 10, 10, 0};
+    for (std::size_t f = 0; f < kMaxDwxFaces / 2; ++f)
+        a.faces.insert(a.faces.end(), {0, 1, 2, 2});
+    a.flags.assign(kMaxDwxFaces / 2, 0);
+    TestMesh b = a;
+    b.faces.insert(b.faces.end(), {2, 1, 0, 0});
+    b.flags.push_back(0);
+    m.meshes = {a, b};
+    EXPECT_FALSE(o.ParseDwx(WriteTestDwx(m)));
+    EXPECT_EQ(o.LastDwxError(), DwxError::TooManyFaces);
 }
 
 // ---- the writer ----

@@ -1,6 +1,7 @@
 // Mesh objects: layer list, copying, extent, placement, mirror and rotation.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -250,6 +251,85 @@ TEST(Object3D, SmoothNormalsFlag)
     o.SetSmoothNormals(false);
     EXPECT_FALSE(o.Smooth);
     EXPECT_EQ(l->Face(0)->VertexNormal(1), l->Face(0)->Normal());
+}
+
+// A placed copy shares its model's faces and holds what its turn changes;
+// its smooth normals are the model's turned with it, the ones it would work
+// out itself (to the single precision its corners turn in), whatever the
+// turn.
+TEST(Object3D, APlacedCopySharesTheModelsFacesAndTurnsItsNormals)
+{
+    // A curved sheet (every inner corner averaged) and a box of sharp edges.
+    TObject3D model;
+    TObject3DLayer* sheet = model.AddNewLayer();
+    for (int i = 0; i < 24; ++i)
+        for (int j = 0; j < 6; ++j) {
+            auto at = [](int a, int b) {
+                const double t = a * 0.12;
+                return P(300 + 200 * std::cos(t), 250 + 200 * std::sin(t), 40.0 * b + 3.0 * a);
+            };
+            sheet->AddQuad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    TObject3DLayer* box = model.AddNewLayer();
+    AddFlatQuad(box, 0, 0, 100, 80, 0);
+    box->AddQuad(P(0, 0, 0), P(0, 0, 50), P(100, 0, 50), P(100, 0, 0));
+    model.MeasureExtent();
+    model.SetSmoothNormals(true);
+    std::size_t alone = 0;
+    for (const TObject3DLayer* l : model.Layers)
+        alone += l->FaceBytes();
+
+    for (const float angle : {360.0f, 330.0f, 160.0f, 90.0f}) {
+        SCOPED_TRACE(angle);
+        TObject3D copy;
+        copy.MakePlacedCopy(model, angle);
+        TObject3D made;
+        made.Assign(&model);
+        made.SetRotation(0, 0, angle);
+        made.ApplyRotation();
+        made.MirrorX(0);
+        made.SetSmoothNormals(true);
+        ASSERT_EQ(copy.LayerCount(), 2);
+        EXPECT_TRUE(copy.Smooth);
+        EXPECT_EQ(copy.NativeSize, made.NativeSize);
+        std::size_t held = 0;
+        for (int i = 0; i < 2; ++i) {
+            const TObject3DLayer& c = *copy.Layer(i);
+            const TObject3DLayer& m = *made.Layer(i);
+            EXPECT_TRUE(c.FaceStorage().SharesCornersWith(model.Layer(i)->FaceStorage()));
+            held += c.FaceBytes();
+            ASSERT_EQ(c.FaceCount(), m.FaceCount());
+            for (int f = 0; f < c.FaceCount(); ++f) {
+                EXPECT_EQ(c.Face(f).Normal(), m.Face(f).Normal());
+                EXPECT_EQ(c.Face(f).EdgeMask(), m.Face(f).EdgeMask());
+                for (int k = 0; k < 4; ++k) {
+                    EXPECT_EQ(c.Face(f).Corner(k), m.Face(f).Corner(k));
+                    const Punkt a = c.Face(f).VertexNormal(k), b = m.Face(f).VertexNormal(k);
+                    // The copy's corners come to single precision as they
+                    // turn; the normals worked out from them differ as much.
+                    EXPECT_NEAR(a.x, b.x, 1e-5);
+                    EXPECT_NEAR(a.y, b.y, 1e-5);
+                    EXPECT_NEAR(a.z, b.z, 1e-5);
+                }
+            }
+        }
+        EXPECT_LT(held, alone * 4 / 5);
+    }
+    // A model without smooth normals: the copy works them out itself.
+    TObject3D flat;
+    flat.Assign(&model);
+    flat.SetSmoothNormals(false);
+    TObject3D copy;
+    copy.MakePlacedCopy(flat, 45.0f);
+    TObject3D made;
+    made.Assign(&flat);
+    made.SetRotation(0, 0, 45.0f);
+    made.ApplyRotation();
+    made.MirrorX(0);
+    made.SetSmoothNormals(true);
+    for (int f = 0; f < copy.Layer(0)->FaceCount(); ++f)
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(copy.Layer(0)->Face(f).VertexNormal(k), made.Layer(0)->Face(f).VertexNormal(k));
 }
 
 }  // namespace
