@@ -445,7 +445,10 @@ TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
                     {"provide.ld", "PROVIDE(_Z5Loweri = _Z6Managei);\n"}}},
          {{"app/Main.cpp", "a program links both"}, {"CMakeLists.txt", "provide.ld\" on its link line"},
           {"CMakeLists.txt", "\"@"}}},
-        // What the program does, the right way round: nothing to find.
+        // What the program does, the right way round: nothing to find. Its
+        // program holds Qt's description of one type in two objects, one of
+        // which read <QDebug> and so points to a debug stream operator
+        // where the other holds null: one definition.
         {"a clean project",
          {{{"app/Main.cpp", "#include <QWidget>\n#include \"tools/Zoom.h\"\n#include \"net/ProxyServerForm.h\"\n"},
            {"tools/Zoom.h", "#include \"document/Manager.h\"\n"},
@@ -478,13 +481,21 @@ TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
            {"platform/gl/Surface.h", "\n"},
            {"net/ProxyServerForm.h", "\n"},
            {"net/ProxyServerForm.cpp", "#include \"net/ProxyServerForm.h\"\n#include <QDialog>\n"},
-           {"net/NetModule.cpp", "#include \"net/ProxyServerForm.h\"\n"}},
+           {"net/NetModule.cpp", "#include \"net/ProxyServerForm.h\"\n"},
+           {"reports/OpenFile.cpp",
+            "#include <QProcess>\nint Opened() { return QMetaType::fromType<QProcess::ExitStatus>().id(); }\n"},
+           {"reports/ReportMail.cpp", "#include <QDebug>\n#include <QProcess>\n"
+                                      "int Mailed() { return QMetaType::fromType<QProcess::ExitStatus>().id(); }\n"}},
           "target_link_libraries(lib_tools_forms PRIVATE lib_tools Qt6::Widgets)\n"
           "target_link_libraries(lib_tools PUBLIC lib_document)\n"
           "target_link_libraries(lib_document PUBLIC lib_view3d Qt6::Gui)\n"
           "target_link_libraries(lib_net PRIVATE Qt6::Widgets)\n"
-          "target_link_libraries(lib_app PRIVATE lib_tools_forms lib_net Qt6::Widgets)\n",
-          true},
+          "target_link_libraries(lib_app PRIVATE lib_tools_forms lib_net Qt6::Widgets)\n"
+          "target_link_libraries(lib_reports PRIVATE Qt6::Core)\n"
+          "add_executable(program main.cpp)\n"
+          "target_link_libraries(program PRIVATE lib_reports)\n",
+          true,
+          {{"main.cpp", "int Opened();\nint Mailed();\nint main() { return Opened() + Mailed(); }\n"}}},
          {}},
     };
     // Four projects at a time: each is a configure and a small build.
@@ -526,16 +537,28 @@ TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
 // header whose class names its virtual function by a macro its readers
 // define each their own way: everything but the vtable comes from one
 // place). The vtable's object is made where the compiler cannot see its
-// type. Not
-// twins: one inline function of a lower header in two folders (one reads it
-// through a link of another name), and a helper class of one name in an
-// unnamed namespace in each.
+// type. And twins whose code is the same and whose data differ: functions
+// that load another constant or another string literal, an inline static
+// data member of other value, and a function-local static of a member that
+// every caller inlines; and data set as the program runs, by a call written
+// in each folder's own way: a function-local static of a member every
+// caller inlines, and an inline variable. Not twins: one inline function
+// and inline variables (one set by a call) of a lower header in two
+// folders (one reads it through a link of another name), a helper class
+// of one name in an unnamed namespace in each, and a helper class of one
+// name and the same code in two folders whose constants and strings lie at
+// other offsets of their objects.
 TEST(Layers, EveryPlantedTwinDefinitionIsFound) {
     // Out of line and emitted wherever it is written, at any optimisation.
     const std::string kept = "[[gnu::noinline, gnu::used]] ";
+    // Inlined into every caller and kept nowhere, at any optimisation.
+    const std::string inlined = "[[gnu::always_inline]] ";
     const Project project{
-        .files = {{"model3d/Mesh.h", "#pragma once\n" + kept + "inline int Half(int n) { return n / 2; }\n"},
-                  {"model3d/Mesh.cpp", "#include \"model3d/Mesh.h\"\nint Mesh(int n) { return Half(n); }\n"},
+        .files = {{"model3d/Mesh.h", "#pragma once\n" + kept + "inline int Half(int n) { return n / 2; }\n"
+                                     "inline const char* meshUnit = \"mesh\";\nint Begin(int);\n"
+                                     "inline int meshStart = Begin(4);\n"},
+                  {"platform/base/Begin.cpp", "int Begin(int n) { return n; }\n"},
+                  {"model3d/Mesh.cpp", "#include \"model3d/Mesh.h\"\nint Mesh(int n) { return Half(n) + meshStart; }\n"},
                   {"tools/Zoom.cpp", "#include \"model3d/Mesh.h\"\n"
                                      "struct Helper {\n    " + kept + "int Twice(int n) { return n * 2; }\n};\n"
                                      "namespace {\nstruct Local {\n    " + kept + "int Get(int n) { return n + 1; }\n};\n}\n"
@@ -547,7 +570,7 @@ TEST(Layers, EveryPlantedTwinDefinitionIsFound) {
                   {"document/Manager.cpp", kept + "inline int Scale(int n) { return n * 10; }\n"
                                            "int Manage(int n) { return Scale(n); }\n"},
                   {"walls/Walls.cpp", "#include \"walls/Mesh.h\"\n" + kept + "inline int Scale(int n) { return n * 20; }\n"
-                                      "int Walls(int n) { return Scale(n) + Half(n); }\n"},
+                                      "int Walls(int n) { return Scale(n) + Half(n) + meshUnit[0] + meshStart; }\n"},
                   {"app/Main.cpp", "template <typename T>\nstruct Box {\n    " + kept + "T Get(T n) { return n + 1; }\n};\n"
                                    "int Run(int n) { return Box<int>().Get(n); }\n"},
                   {"geometry/Punkt.cpp",
@@ -559,14 +582,59 @@ TEST(Layers, EveryPlantedTwinDefinitionIsFound) {
                    "int Tiles() { Shape* volatile s = new Shape; const int n = s->Sides(); delete s; return n; }\n"},
                   {"reports/Report.cpp",
                    "#define SHAPE_COUNT Corners\n#include \"catalogue/Shape.h\"\n"
-                   "int Report() { Shape* volatile s = new Shape; const int n = s->Corners(); delete s; return n; }\n"}},
+                   "int Report() { Shape* volatile s = new Shape; const int n = s->Corners(); delete s; return n; }\n"},
+                  // The same code, loading another constant or literal.
+                  {"geometry/Area.cpp", kept + "inline double Area(double side) { return side * 100.0; }\n"
+                                        "int GeometryArea(int n) { return int(Area(n)); }\n"},
+                  {"cupboards/Area.cpp", kept + "inline double Area(double side) { return side * 1600.0; }\n"
+                                         "int CupboardArea(int n) { return int(Area(n)); }\n"},
+                  {"net/Units.cpp", kept + "inline const char* Unit() { return \"cm\"; }\n"
+                                    "int NetUnit() { return Unit()[0]; }\n"},
+                  {"render/Units.cpp", kept + "inline const char* Unit() { return \"mm\"; }\n"
+                                       "int RenderUnit() { return Unit()[0]; }\n"},
+                  // Data of other values: an inline static data member, and
+                  // a function-local static of a member inlined away.
+                  {"viewinput/Limits.cpp", "struct Limits {\n    static inline int most = 5;\n};\n"
+                                           "int InputMost() { return Limits::most++; }\n"},
+                  {"platform/io/Limits.cpp", "struct Limits {\n    static inline int most = 20;\n};\n"
+                                             "int IoMost() { return Limits::most++; }\n"},
+                  {"tools/forms/Steps.cpp", "struct Steps {\n    " + inlined + "int Next() { static int step = 2; return step++; }\n};\n"
+                                            "int FormSteps() { return Steps().Next(); }\n"},
+                  {"resources/Steps.cpp", "struct Steps {\n    " + inlined + "int Next() { static int step = 10; return step++; }\n};\n"
+                                          "int ResourceSteps() { return Steps().Next(); }\n"},
+                  // Data set as the program runs, by other calls.
+                  {"geometry/Origin.cpp", "int Begin(int);\nstruct Origin {\n    " + inlined + "int Get() { static int first = Begin(2); "
+                                          "return first; }\n};\nint GeometryOrigin() { return Origin().Get(); }\n"},
+                  {"walls/Origin.cpp", "int Begin(int);\nstruct Origin {\n    " + inlined + "int Get() { static int first = Begin(10); "
+                                       "return first; }\n};\nint WallOrigin() { return Origin().Get(); }\n"},
+                  {"catalogue/Seed.cpp", "int Begin(int);\ninline int seed = Begin(3);\n"
+                                         "int CatalogueSeed() { return seed; }\n"},
+                  {"view3d/Seed.cpp", "int Begin(int);\ninline int seed = Begin(30);\nint ViewSeed() { return seed; }\n"},
+                  // Not twins: the same code, its constants and strings
+                  // after others in one of the objects.
+                  {"model3d/Ruler.cpp", "struct Ruler {\n    " + kept + "double Inches(double cm) { return cm / 2.54; }\n"
+                                        "    " + kept + "const char* Unit() { return \"in\"; }\n};\n"
+                                        "int ModelRuler(int n) { return int(Ruler().Inches(n)) + Ruler().Unit()[0]; }\n"},
+                  {"walls/Ruler.cpp", "static const char* volatile names[] = {\"wall\", \"floor\"};\n"
+                                      "double Thickness(double n) { return n * 0.125 + 7.5; }\n"
+                                      "struct Ruler {\n    " + kept + "double Inches(double cm) { return cm / 2.54; }\n"
+                                      "    " + kept + "const char* Unit() { return \"in\"; }\n};\n"
+                                      "int WallRuler(int n) { return int(Ruler().Inches(n) + Thickness(n)) + Ruler().Unit()[0] + "
+                                      "names[0][0]; }\n"}},
         .cmake = "add_executable(program main.cpp)\n"
-                 "target_link_libraries(program PRIVATE lib_app lib_tools lib_reports lib_document lib_view3d "
-                 "lib_walls lib_catalogue lib_model3d lib_geometry)\n",
+                 "target_link_libraries(program PRIVATE lib_app lib_tools lib_tools_forms lib_reports lib_cupboards "
+                 "lib_document lib_viewinput lib_view3d lib_render lib_walls lib_net lib_catalogue lib_model3d "
+                 "lib_geometry lib_platform_io lib_resources lib_platform_base)\n",
         .loose = {{"main.cpp", "int Run(int);\nint Zoom(int);\nint Render(int);\nint Manage(int);\nint Walls(int);\n"
                                "int Punkt(int);\nint Tiles();\nint Report();\nint Mesh(int);\n"
+                               "int GeometryArea(int);\nint CupboardArea(int);\nint NetUnit();\nint RenderUnit();\n"
+                               "int InputMost();\nint IoMost();\nint FormSteps();\nint ResourceSteps();\n"
+                               "int ModelRuler(int);\nint WallRuler(int);\nint GeometryOrigin();\nint WallOrigin();\n"
+                               "int CatalogueSeed();\nint ViewSeed();\n"
                                "int main(int n, char**) { return Run(n) + Zoom(n) + Render(n) + Manage(n) + Walls(n) + "
-                               "Punkt(n) + Tiles() + Report() + Mesh(n); }\n"}},
+                               "Punkt(n) + Tiles() + Report() + Mesh(n) + GeometryArea(n) + CupboardArea(n) + NetUnit() + "
+                               "RenderUnit() + InputMost() + IoMost() + FormSteps() + ResourceSteps() + ModelRuler(n) + "
+                               "WallRuler(n) + GeometryOrigin() + WallOrigin() + CatalogueSeed() + ViewSeed(); }\n"}},
         .links = {{"walls/Mesh.h", "../model3d/Mesh.h"}}};
     const struct {
         const char* file;
@@ -578,6 +646,12 @@ TEST(Layers, EveryPlantedTwinDefinitionIsFound) {
         {"document/Manager.cpp", "walls/Walls.cpp", "Scale(int)", "document/Manager.cpp:1 and "},
         {"app/Main.cpp", "geometry/Punkt.cpp", "Box<int>::Get(int)", "app/Main.cpp:3 and "},
         {"reports/Report.cpp", "catalogue/Tiles.cpp", "vtable for Shape", "its copies hold other contents"},
+        {"cupboards/Area.cpp", "geometry/Area.cpp", "Area(double)", "cupboards/Area.cpp:1 and "},
+        {"render/Units.cpp", "net/Units.cpp", "Unit()", "render/Units.cpp:1 and "},
+        {"viewinput/Limits.cpp", "platform/io/Limits.cpp", "Limits::most", "its copies hold other contents"},
+        {"tools/forms/Steps.cpp", "resources/Steps.cpp", "Steps::Next()::step", "its copies hold other contents"},
+        {"walls/Origin.cpp", "geometry/Origin.cpp", "Origin::Get()::first", "set as the program runs by code at "},
+        {"view3d/Seed.cpp", "catalogue/Seed.cpp", "seed", "set as the program runs by code at "},
     };
     std::string failure;
     const std::vector<IncludeProblem> problems = BuildAndCheck(project, failure);
