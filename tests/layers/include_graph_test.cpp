@@ -4,12 +4,15 @@
 // and built for real.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -498,24 +501,31 @@ TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
           {{"main.cpp", "int Opened();\nint Mailed();\nint main() { return Opened() + Mailed(); }\n"}}},
          {}},
     };
-    // Four projects at a time: each is a configure and a small build.
+    // Four projects at a time, each a configure and a small build; those
+    // built against Qt take longest and start first, so that the last to
+    // end is a short one.
     struct Result {
         std::string failure;
         std::vector<IncludeProblem> problems;
     };
-    std::vector<std::future<Result>> results;
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        if (i >= 4) results[i - 4].wait();
-        results.push_back(std::async(std::launch::async, [&project = cases[i].project] {
-            Result r;
-            r.problems = BuildAndCheck(project, r.failure);
-            return r;
+    std::vector<std::size_t> order(std::size(cases));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return cases[i].project.qt; });
+    std::vector<Result> results(std::size(cases));
+    std::atomic<std::size_t> next = 0;
+    std::vector<std::future<void>> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.push_back(std::async(std::launch::async, [&] {
+            for (std::size_t k; (k = next++) < order.size();) {
+                Result& r = results[order[k]];
+                r.problems = BuildAndCheck(cases[order[k]].project, r.failure);
+            }
         }));
-    }
+    for (std::future<void>& w : workers) w.get();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Planted& c = cases[i];
         SCOPED_TRACE(c.what);
-        const Result result = results[i].get();
+        const Result& result = results[i];
         const std::vector<IncludeProblem>& problems = result.problems;
         ASSERT_EQ(result.failure, "");
         EXPECT_EQ(problems.size(), c.findings.size()) << Findings(problems);
@@ -538,7 +548,7 @@ TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
 // define each their own way: everything but the vtable comes from one
 // place). The vtable's object is made where the compiler cannot see its
 // type. And twins whose code is the same and whose data differ: functions
-// that load another constant or another string literal, an inline static
+// that load another constant, string literal or table, an inline static
 // data member of other value, and a function-local static of a member that
 // every caller inlines; and data set as the program runs, by a call written
 // in each folder's own way: a function-local static of a member every
@@ -592,6 +602,20 @@ TEST(Layers, EveryPlantedTwinDefinitionIsFound) {
                                     "int NetUnit() { return Unit()[0]; }\n"},
                   {"render/Units.cpp", kept + "inline const char* Unit() { return \"mm\"; }\n"
                                        "int RenderUnit() { return Unit()[0]; }\n"},
+                  // The same code, reading another table: a constant array,
+                  // and a switch the compiler may make into one.
+                  {"tools/Table.cpp", kept + "inline int Pick(int i) {\n    const int table[12] = {3, 1, 4, 1, 5, 9, 2, 6, 5, "
+                                      "3, 5, 8};\n    return table[i % 12];\n}\nint ToolPick(int n) { return Pick(n); }\n"},
+                  {"reports/Table.cpp", kept + "inline int Pick(int i) {\n    const int table[12] = {2, 7, 1, 8, 2, 8, 1, 8, "
+                                        "2, 8, 4, 5};\n    return table[i % 12];\n}\nint ReportPick(int n) { return Pick(n); }\n"},
+                  {"document/Grade.cpp", kept + "inline int Grade(int i) {\n    switch (i) {\n        case 0: return 17;\n"
+                                         "        case 1: return 23;\n        case 2: return 31;\n        case 3: return 47;\n"
+                                         "        case 4: return 59;\n        default: return 0;\n    }\n}\n"
+                                         "int DocumentGrade(int n) { return Grade(n); }\n"},
+                  {"viewinput/Grade.cpp", kept + "inline int Grade(int i) {\n    switch (i) {\n        case 0: return 19;\n"
+                                          "        case 1: return 29;\n        case 2: return 37;\n        case 3: return 41;\n"
+                                          "        case 4: return 53;\n        default: return 0;\n    }\n}\n"
+                                          "int InputGrade(int n) { return Grade(n); }\n"},
                   // Data of other values: an inline static data member, and
                   // a function-local static of a member inlined away.
                   {"viewinput/Limits.cpp", "struct Limits {\n    static inline int most = 5;\n};\n"
@@ -630,11 +654,13 @@ TEST(Layers, EveryPlantedTwinDefinitionIsFound) {
                                "int GeometryArea(int);\nint CupboardArea(int);\nint NetUnit();\nint RenderUnit();\n"
                                "int InputMost();\nint IoMost();\nint FormSteps();\nint ResourceSteps();\n"
                                "int ModelRuler(int);\nint WallRuler(int);\nint GeometryOrigin();\nint WallOrigin();\n"
-                               "int CatalogueSeed();\nint ViewSeed();\n"
+                               "int CatalogueSeed();\nint ViewSeed();\nint ToolPick(int);\nint ReportPick(int);\n"
+                               "int DocumentGrade(int);\nint InputGrade(int);\n"
                                "int main(int n, char**) { return Run(n) + Zoom(n) + Render(n) + Manage(n) + Walls(n) + "
                                "Punkt(n) + Tiles() + Report() + Mesh(n) + GeometryArea(n) + CupboardArea(n) + NetUnit() + "
                                "RenderUnit() + InputMost() + IoMost() + FormSteps() + ResourceSteps() + ModelRuler(n) + "
-                               "WallRuler(n) + GeometryOrigin() + WallOrigin() + CatalogueSeed() + ViewSeed(); }\n"}},
+                               "WallRuler(n) + GeometryOrigin() + WallOrigin() + CatalogueSeed() + ViewSeed() + ToolPick(n) + "
+                               "ReportPick(n) + DocumentGrade(n) + InputGrade(n); }\n"}},
         .links = {{"walls/Mesh.h", "../model3d/Mesh.h"}}};
     const struct {
         const char* file;
@@ -648,6 +674,8 @@ TEST(Layers, EveryPlantedTwinDefinitionIsFound) {
         {"reports/Report.cpp", "catalogue/Tiles.cpp", "vtable for Shape", "its copies hold other contents"},
         {"cupboards/Area.cpp", "geometry/Area.cpp", "Area(double)", "cupboards/Area.cpp:1 and "},
         {"render/Units.cpp", "net/Units.cpp", "Unit()", "render/Units.cpp:1 and "},
+        {"tools/Table.cpp", "reports/Table.cpp", "Pick(int)", "tools/Table.cpp:1 and "},
+        {"viewinput/Grade.cpp", "document/Grade.cpp", "Grade(int)", "viewinput/Grade.cpp:1 and "},
         {"viewinput/Limits.cpp", "platform/io/Limits.cpp", "Limits::most", "its copies hold other contents"},
         {"tools/forms/Steps.cpp", "resources/Steps.cpp", "Steps::Next()::step", "its copies hold other contents"},
         {"walls/Origin.cpp", "geometry/Origin.cpp", "Origin::Get()::first", "set as the program runs by code at "},
