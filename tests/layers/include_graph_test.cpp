@@ -486,9 +486,9 @@ TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
            {"net/ProxyServerForm.cpp", "#include \"net/ProxyServerForm.h\"\n#include <QDialog>\n"},
            {"net/NetModule.cpp", "#include \"net/ProxyServerForm.h\"\n"},
            {"reports/OpenFile.cpp",
-            "#include <QProcess>\nint Opened() { return QMetaType::fromType<QProcess::ExitStatus>().id(); }\n"},
-           {"reports/ReportMail.cpp", "#include <QDebug>\n#include <QProcess>\n"
-                                      "int Mailed() { return QMetaType::fromType<QProcess::ExitStatus>().id(); }\n"}},
+            "#include <QMetaType>\nint Opened() { return QMetaType::fromType<Qt::AlignmentFlag>().id(); }\n"},
+           {"reports/ReportMail.cpp",
+            "#include <QDebug>\nint Mailed() { return QMetaType::fromType<Qt::AlignmentFlag>().id(); }\n"}},
           "target_link_libraries(lib_tools_forms PRIVATE lib_tools Qt6::Widgets)\n"
           "target_link_libraries(lib_tools PUBLIC lib_document)\n"
           "target_link_libraries(lib_document PUBLIC lib_view3d Qt6::Gui)\n"
@@ -547,17 +547,20 @@ TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
 // header whose class names its virtual function by a macro its readers
 // define each their own way: everything but the vtable comes from one
 // place). The vtable's object is made where the compiler cannot see its
-// type. And twins whose code is the same and whose data differ: functions
-// that load another constant, string literal or table, an inline static
-// data member of other value, and a function-local static of a member that
-// every caller inlines; and data set as the program runs, by a call written
-// in each folder's own way: a function-local static of a member every
-// caller inlines, and an inline variable. Not twins: one inline function
-// and inline variables (one set by a call) of a lower header in two
-// folders (one reads it through a link of another name), a helper class
-// of one name in an unnamed namespace in each, and a helper class of one
-// name and the same code in two folders whose constants and strings lie at
-// other offsets of their objects.
+// type. And twins of the same code that differ in what it reads or writes,
+// five in one pair of files: functions that load another constant, string
+// literal, constant array or table a switch may become, or store another
+// value right after an address the linker fills in (as position-independent
+// code reaches another object's variable); two of other values: an inline
+// static data member, and a function-local static of a member that every
+// caller inlines; and two set as the program runs by a call written in
+// each folder's own way: a function-local static of a member every caller
+// inlines, and an inline variable. Not twins: one inline function and
+// inline variables (one set by a call) of a lower header in two folders
+// (one reads it through a link of another name), a helper class of one name
+// in an unnamed namespace in each, and a helper class of one name and the
+// same code in two folders whose constants and strings lie at other offsets
+// of their objects.
 TEST(Layers, EveryPlantedTwinDefinitionIsFound) {
     // Out of line and emitted wherever it is written, at any optimisation.
     const std::string kept = "[[gnu::noinline, gnu::used]] ";
@@ -567,8 +570,13 @@ TEST(Layers, EveryPlantedTwinDefinitionIsFound) {
         .files = {{"model3d/Mesh.h", "#pragma once\n" + kept + "inline int Half(int n) { return n / 2; }\n"
                                      "inline const char* meshUnit = \"mesh\";\nint Begin(int);\n"
                                      "inline int meshStart = Begin(4);\n"},
-                  {"platform/base/Begin.cpp", "int Begin(int n) { return n; }\n"},
-                  {"model3d/Mesh.cpp", "#include \"model3d/Mesh.h\"\nint Mesh(int n) { return Half(n) + meshStart; }\n"},
+                  // Not twins either: the same code, its constants and
+                  // strings after others in one of the objects.
+                  {"model3d/Mesh.cpp", "#include \"model3d/Mesh.h\"\n"
+                                       "struct Ruler {\n    " + kept + "double Inches(double cm) { return cm / 2.54; }\n"
+                                       "    " + kept + "const char* Unit() { return \"in\"; }\n};\n"
+                                       "int Mesh(int n) { return Half(n) + meshStart + int(Ruler().Inches(n)) + "
+                                       "Ruler().Unit()[0]; }\n"},
                   {"tools/Zoom.cpp", "#include \"model3d/Mesh.h\"\n"
                                      "struct Helper {\n    " + kept + "int Twice(int n) { return n * 2; }\n};\n"
                                      "namespace {\nstruct Local {\n    " + kept + "int Get(int n) { return n + 1; }\n};\n}\n"
@@ -580,7 +588,12 @@ TEST(Layers, EveryPlantedTwinDefinitionIsFound) {
                   {"document/Manager.cpp", kept + "inline int Scale(int n) { return n * 10; }\n"
                                            "int Manage(int n) { return Scale(n); }\n"},
                   {"walls/Walls.cpp", "#include \"walls/Mesh.h\"\n" + kept + "inline int Scale(int n) { return n * 20; }\n"
-                                      "int Walls(int n) { return Scale(n) + Half(n) + meshUnit[0] + meshStart; }\n"},
+                                      "static const char* volatile names[] = {\"wall\", \"floor\"};\n"
+                                      "double Thickness(double n) { return n * 0.125 + 7.5; }\n"
+                                      "struct Ruler {\n    " + kept + "double Inches(double cm) { return cm / 2.54; }\n"
+                                      "    " + kept + "const char* Unit() { return \"in\"; }\n};\n"
+                                      "int Walls(int n) { return Scale(n) + Half(n) + meshUnit[0] + meshStart + "
+                                      "int(Ruler().Inches(n) + Thickness(n)) + Ruler().Unit()[0] + names[0][0]; }\n"},
                   {"app/Main.cpp", "template <typename T>\nstruct Box {\n    " + kept + "T Get(T n) { return n + 1; }\n};\n"
                                    "int Run(int n) { return Box<int>().Get(n); }\n"},
                   {"geometry/Punkt.cpp",
@@ -593,93 +606,80 @@ TEST(Layers, EveryPlantedTwinDefinitionIsFound) {
                   {"reports/Report.cpp",
                    "#define SHAPE_COUNT Corners\n#include \"catalogue/Shape.h\"\n"
                    "int Report() { Shape* volatile s = new Shape; const int n = s->Corners(); delete s; return n; }\n"},
-                  // The same code, loading another constant or literal.
-                  {"geometry/Area.cpp", kept + "inline double Area(double side) { return side * 100.0; }\n"
-                                        "int GeometryArea(int n) { return int(Area(n)); }\n"},
-                  {"cupboards/Area.cpp", kept + "inline double Area(double side) { return side * 1600.0; }\n"
-                                         "int CupboardArea(int n) { return int(Area(n)); }\n"},
-                  {"net/Units.cpp", kept + "inline const char* Unit() { return \"cm\"; }\n"
-                                    "int NetUnit() { return Unit()[0]; }\n"},
-                  {"render/Units.cpp", kept + "inline const char* Unit() { return \"mm\"; }\n"
-                                       "int RenderUnit() { return Unit()[0]; }\n"},
-                  // The same code, reading another table: a constant array,
-                  // and a switch the compiler may make into one.
-                  {"tools/Table.cpp", kept + "inline int Pick(int i) {\n    const int table[12] = {3, 1, 4, 1, 5, 9, 2, 6, 5, "
-                                      "3, 5, 8};\n    return table[i % 12];\n}\nint ToolPick(int n) { return Pick(n); }\n"},
-                  {"reports/Table.cpp", kept + "inline int Pick(int i) {\n    const int table[12] = {2, 7, 1, 8, 2, 8, 1, 8, "
-                                        "2, 8, 4, 5};\n    return table[i % 12];\n}\nint ReportPick(int n) { return Pick(n); }\n"},
-                  {"document/Grade.cpp", kept + "inline int Grade(int i) {\n    switch (i) {\n        case 0: return 17;\n"
-                                         "        case 1: return 23;\n        case 2: return 31;\n        case 3: return 47;\n"
-                                         "        case 4: return 59;\n        default: return 0;\n    }\n}\n"
-                                         "int DocumentGrade(int n) { return Grade(n); }\n"},
-                  {"viewinput/Grade.cpp", kept + "inline int Grade(int i) {\n    switch (i) {\n        case 0: return 19;\n"
-                                          "        case 1: return 29;\n        case 2: return 37;\n        case 3: return 41;\n"
-                                          "        case 4: return 53;\n        default: return 0;\n    }\n}\n"
-                                          "int InputGrade(int n) { return Grade(n); }\n"},
+                  // The same code, reading another constant, string
+                  // literal, constant array or table a switch may become,
+                  // or storing another value right after the address of
+                  // another object's variable, which position-independent
+                  // code takes from a table the linker fills.
+                  {"geometry/Area.cpp", kept + "inline double Area(double side) { return side * 100.0; }\n" +
+                                        kept + "inline const char* Unit() { return \"cm\"; }\n" +
+                                        kept + "inline int Pick(int i) {\n    const int table[12] = {3, 1, 4, 1, 5, 9, 2, 6, 5, "
+                                        "3, 5, 8};\n    return table[i % 12];\n}\n" +
+                                        kept + "inline int Grade(int i) {\n    switch (i) {\n        case 0: return 17;\n"
+                                        "        case 1: return 23;\n        case 2: return 31;\n        case 3: return 47;\n"
+                                        "        case 4: return 59;\n        default: return 0;\n    }\n}\n"
+                                        "extern int stored;\n" + kept + "inline void Store() { stored = 5; }\n"
+                                        "int GeometryArea(int n) { Store(); return int(Area(n)) + Unit()[0] + Pick(n) + "
+                                        "Grade(n); }\n"},
+                  {"cupboards/Area.cpp", kept + "inline double Area(double side) { return side * 1600.0; }\n" +
+                                         kept + "inline const char* Unit() { return \"mm\"; }\n" +
+                                         kept + "inline int Pick(int i) {\n    const int table[12] = {2, 7, 1, 8, 2, 8, 1, 8, "
+                                         "2, 8, 4, 5};\n    return table[i % 12];\n}\n" +
+                                         kept + "inline int Grade(int i) {\n    switch (i) {\n        case 0: return 19;\n"
+                                         "        case 1: return 29;\n        case 2: return 37;\n        case 3: return 41;\n"
+                                         "        case 4: return 53;\n        default: return 0;\n    }\n}\n"
+                                         "extern int stored;\n" + kept + "inline void Store() { stored = 9; }\n"
+                                         "int CupboardArea(int n) { Store(); return int(Area(n)) + Unit()[0] + Pick(n) + "
+                                         "Grade(n); }\n"},
                   // Data of other values: an inline static data member, and
                   // a function-local static of a member inlined away.
                   {"viewinput/Limits.cpp", "struct Limits {\n    static inline int most = 5;\n};\n"
-                                           "int InputMost() { return Limits::most++; }\n"},
+                                           "struct Steps {\n    " + inlined + "int Next() { static int step = 2; return step++; }\n};\n"
+                                           "int InputMost() { return Limits::most++ + Steps().Next(); }\n"},
                   {"platform/io/Limits.cpp", "struct Limits {\n    static inline int most = 20;\n};\n"
-                                             "int IoMost() { return Limits::most++; }\n"},
-                  {"tools/forms/Steps.cpp", "struct Steps {\n    " + inlined + "int Next() { static int step = 2; return step++; }\n};\n"
-                                            "int FormSteps() { return Steps().Next(); }\n"},
-                  {"resources/Steps.cpp", "struct Steps {\n    " + inlined + "int Next() { static int step = 10; return step++; }\n};\n"
-                                          "int ResourceSteps() { return Steps().Next(); }\n"},
-                  // Data set as the program runs, by other calls.
-                  {"geometry/Origin.cpp", "int Begin(int);\nstruct Origin {\n    " + inlined + "int Get() { static int first = Begin(2); "
-                                          "return first; }\n};\nint GeometryOrigin() { return Origin().Get(); }\n"},
-                  {"walls/Origin.cpp", "int Begin(int);\nstruct Origin {\n    " + inlined + "int Get() { static int first = Begin(10); "
-                                       "return first; }\n};\nint WallOrigin() { return Origin().Get(); }\n"},
-                  {"catalogue/Seed.cpp", "int Begin(int);\ninline int seed = Begin(3);\n"
-                                         "int CatalogueSeed() { return seed; }\n"},
-                  {"view3d/Seed.cpp", "int Begin(int);\ninline int seed = Begin(30);\nint ViewSeed() { return seed; }\n"},
-                  // Not twins: the same code, its constants and strings
-                  // after others in one of the objects.
-                  {"model3d/Ruler.cpp", "struct Ruler {\n    " + kept + "double Inches(double cm) { return cm / 2.54; }\n"
-                                        "    " + kept + "const char* Unit() { return \"in\"; }\n};\n"
-                                        "int ModelRuler(int n) { return int(Ruler().Inches(n)) + Ruler().Unit()[0]; }\n"},
-                  {"walls/Ruler.cpp", "static const char* volatile names[] = {\"wall\", \"floor\"};\n"
-                                      "double Thickness(double n) { return n * 0.125 + 7.5; }\n"
-                                      "struct Ruler {\n    " + kept + "double Inches(double cm) { return cm / 2.54; }\n"
-                                      "    " + kept + "const char* Unit() { return \"in\"; }\n};\n"
-                                      "int WallRuler(int n) { return int(Ruler().Inches(n) + Thickness(n)) + Ruler().Unit()[0] + "
-                                      "names[0][0]; }\n"}},
+                                             "struct Steps {\n    " + inlined + "int Next() { static int step = 10; return step++; }\n};\n"
+                                             "int IoMost() { return Limits::most++ + Steps().Next(); }\n"
+                                             "int Begin(int n) { return n; }\nint stored = 0;\n"},
+                  // Data set as the program runs, by other calls: a
+                  // function-local static of a member inlined away, and an
+                  // inline variable.
+                  {"walls/Origin.cpp", "int Begin(int);\nstruct Origin {\n    " + inlined + "int Get() { static int first = Begin(2); "
+                                       "return first; }\n};\ninline int seed = Begin(3);\n"
+                                       "int WallOrigin() { return Origin().Get() + seed; }\n"},
+                  {"catalogue/Origin.cpp", "int Begin(int);\nstruct Origin {\n    " + inlined + "int Get() { static int first = Begin(10); "
+                                           "return first; }\n};\ninline int seed = Begin(30);\n"
+                                           "int CatalogueOrigin() { return Origin().Get() + seed; }\n"}},
         .cmake = "add_executable(program main.cpp)\n"
-                 "target_link_libraries(program PRIVATE lib_app lib_tools lib_tools_forms lib_reports lib_cupboards "
-                 "lib_document lib_viewinput lib_view3d lib_render lib_walls lib_net lib_catalogue lib_model3d "
-                 "lib_geometry lib_platform_io lib_resources lib_platform_base)\n",
+                 "target_link_libraries(program PRIVATE lib_app lib_tools lib_reports lib_cupboards lib_document "
+                 "lib_viewinput lib_view3d lib_walls lib_catalogue lib_model3d lib_geometry lib_platform_io)\n"
+                 "set_target_properties(lib_geometry lib_cupboards PROPERTIES POSITION_INDEPENDENT_CODE ON)\n",
         .loose = {{"main.cpp", "int Run(int);\nint Zoom(int);\nint Render(int);\nint Manage(int);\nint Walls(int);\n"
                                "int Punkt(int);\nint Tiles();\nint Report();\nint Mesh(int);\n"
-                               "int GeometryArea(int);\nint CupboardArea(int);\nint NetUnit();\nint RenderUnit();\n"
-                               "int InputMost();\nint IoMost();\nint FormSteps();\nint ResourceSteps();\n"
-                               "int ModelRuler(int);\nint WallRuler(int);\nint GeometryOrigin();\nint WallOrigin();\n"
-                               "int CatalogueSeed();\nint ViewSeed();\nint ToolPick(int);\nint ReportPick(int);\n"
-                               "int DocumentGrade(int);\nint InputGrade(int);\n"
+                               "int GeometryArea(int);\nint CupboardArea(int);\nint InputMost();\nint IoMost();\n"
+                               "int WallOrigin();\nint CatalogueOrigin();\n"
                                "int main(int n, char**) { return Run(n) + Zoom(n) + Render(n) + Manage(n) + Walls(n) + "
-                               "Punkt(n) + Tiles() + Report() + Mesh(n) + GeometryArea(n) + CupboardArea(n) + NetUnit() + "
-                               "RenderUnit() + InputMost() + IoMost() + FormSteps() + ResourceSteps() + ModelRuler(n) + "
-                               "WallRuler(n) + GeometryOrigin() + WallOrigin() + CatalogueSeed() + ViewSeed() + ToolPick(n) + "
-                               "ReportPick(n) + DocumentGrade(n) + InputGrade(n); }\n"}},
+                               "Punkt(n) + Tiles() + Report() + Mesh(n) + GeometryArea(n) + CupboardArea(n) + InputMost() + "
+                               "IoMost() + WallOrigin() + CatalogueOrigin(); }\n"}},
         .links = {{"walls/Mesh.h", "../model3d/Mesh.h"}}};
     const struct {
         const char* file;
         const char* other;
         const char* symbol;
         const char* where;  // a part of where the copies came from
+        const char* more;   // how many more names of the pair differ
     } twins[] = {
-        {"tools/Zoom.cpp", "view3d/Renderer.cpp", "Helper::Twice(int)", "tools/Zoom.cpp:3 and "},
-        {"document/Manager.cpp", "walls/Walls.cpp", "Scale(int)", "document/Manager.cpp:1 and "},
-        {"app/Main.cpp", "geometry/Punkt.cpp", "Box<int>::Get(int)", "app/Main.cpp:3 and "},
-        {"reports/Report.cpp", "catalogue/Tiles.cpp", "vtable for Shape", "its copies hold other contents"},
-        {"cupboards/Area.cpp", "geometry/Area.cpp", "Area(double)", "cupboards/Area.cpp:1 and "},
-        {"render/Units.cpp", "net/Units.cpp", "Unit()", "render/Units.cpp:1 and "},
-        {"tools/Table.cpp", "reports/Table.cpp", "Pick(int)", "tools/Table.cpp:1 and "},
-        {"viewinput/Grade.cpp", "document/Grade.cpp", "Grade(int)", "viewinput/Grade.cpp:1 and "},
-        {"viewinput/Limits.cpp", "platform/io/Limits.cpp", "Limits::most", "its copies hold other contents"},
-        {"tools/forms/Steps.cpp", "resources/Steps.cpp", "Steps::Next()::step", "its copies hold other contents"},
-        {"walls/Origin.cpp", "geometry/Origin.cpp", "Origin::Get()::first", "set as the program runs by code at "},
-        {"view3d/Seed.cpp", "catalogue/Seed.cpp", "seed", "set as the program runs by code at "},
+        {"tools/Zoom.cpp", "view3d/Renderer.cpp", "Helper::Twice(int)", "tools/Zoom.cpp:3 and ", ""},
+        {"document/Manager.cpp", "walls/Walls.cpp", "Scale(int)", "document/Manager.cpp:1 and ", ""},
+        {"app/Main.cpp", "geometry/Punkt.cpp", "Box<int>::Get(int)", "app/Main.cpp:3 and ", ""},
+        {"reports/Report.cpp", "catalogue/Tiles.cpp", "vtable for Shape", "its copies hold other contents", ""},
+        // Area(), Unit(), Pick(), Grade() and Store().
+        {"cupboards/Area.cpp", "geometry/Area.cpp", "Area(double)", "cupboards/Area.cpp:1 and ", " (and 4 more names)"},
+        // Limits::most and Steps::Next()::step.
+        {"viewinput/Limits.cpp", "platform/io/Limits.cpp", "Limits::most", "its copies hold other contents",
+         " (and 1 more names)"},
+        // Origin::Get()::first and seed.
+        {"walls/Origin.cpp", "catalogue/Origin.cpp", "Origin::Get()::first", "set as the program runs by code at ",
+         " (and 1 more names)"},
     };
     std::string failure;
     const std::vector<IncludeProblem> problems = BuildAndCheck(project, failure);
@@ -690,7 +690,9 @@ TEST(Layers, EveryPlantedTwinDefinitionIsFound) {
         for (const IncludeProblem& p : problems)
             found = found || (p.file == twin.file && p.include == twin.other && p.defines && p.symbol == twin.symbol &&
                               p.why.find("two definitions of one name") != std::string::npos &&
-                              p.why.find(twin.where) != std::string::npos);
+                              p.why.find(twin.where) != std::string::npos &&
+                              (*twin.more ? p.why.find(twin.more) != std::string::npos
+                                          : p.why.find("more names") == std::string::npos));
         EXPECT_TRUE(found) << twin.file << " and " << twin.other << ": " << twin.symbol
                            << " among:" << Findings(problems);
     }

@@ -654,11 +654,15 @@ private:
         // (the line of a function the compiler wrote where a source first
         // needed it): what the code reads as it is, are its constants.
         if ((s.sh_flags & SHF_WRITE) && !ReadOnceRelocated(into)) return "own variable";
+        // An address outside its section (a few bytes before its target,
+        // where an immediate operand follows the field) is told by where it
+        // lies, alike in every copy of one code.
+        const std::string outside = "outside its section at " + std::to_string(static_cast<std::int64_t>(at));
         if (s.sh_flags & SHF_MERGE) {
             const std::string_view contents = elf_.Contents(into);
             const std::uint64_t size = std::max<std::uint64_t>(s.sh_entsize, 1);
-            if (at > contents.size()) throw Malformed("a relocation past the end of its section");
             if (s.sh_flags & SHF_STRINGS) {
+                if (at >= contents.size()) return outside;
                 // The string from there to its end, in characters of its size.
                 std::uint64_t end = at;
                 while (end + size <= contents.size() &&
@@ -668,10 +672,14 @@ private:
             }
             // A constant of a pool: the entry at the address, or after it
             // where an immediate operand follows the field.
-            const std::uint64_t entry = kind.relative && code ? (at + size - 1) / size * size : at / size * size;
-            if (entry + size > contents.size()) throw Malformed("a constant past the end of its pool");
-            return "constant " + Hex(contents.substr(entry, size)) + "+" +
-                   std::to_string(static_cast<std::int64_t>(at - entry));
+            const auto signedAt = static_cast<std::int64_t>(at);
+            const auto entrySize = static_cast<std::int64_t>(size);
+            const std::int64_t entry = !(kind.relative && code) ? signedAt / entrySize * entrySize
+                                       : signedAt <= 0          ? 0
+                                                                : (signedAt + entrySize - 1) / entrySize * entrySize;
+            if (signedAt < -entrySize || entry < 0 || static_cast<std::uint64_t>(entry) + size > contents.size())
+                return outside;
+            return "constant " + Hex(contents.substr(entry, size)) + "+" + std::to_string(signedAt - entry);
         }
         // A local function or datum by its contents: the one the relocation
         // names, else the one the address lies in; another by its name.
@@ -686,9 +694,10 @@ private:
         }
         // A piece without a symbol (a jump table, a constant array): up to
         // the next place a symbol or relocation names.
+        if (at >= s.sh_size) return outside;
         const std::vector<std::uint64_t>& starts = StartsOf(into);
         const auto next = std::upper_bound(starts.begin(), starts.end(), at);
-        const std::uint64_t end = next == starts.end() ? s.sh_size : *next;
+        const std::uint64_t end = next == starts.end() ? s.sh_size : std::min<std::uint64_t>(*next, s.sh_size);
         return "piece (" + Piece(into, at, end - at, true) + ")";
     }
 
