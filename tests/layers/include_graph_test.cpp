@@ -141,9 +141,38 @@ std::string BuildTypeFlags() {
     return " '-DCMAKE_CXX_FLAGS_" + type + "=" TESSAVO_BUILD_TYPE_FLAGS "'";
 }
 
-// Configures and builds the project with this build's compiler, ninja and
-// build type (its optimisation and debug flags decide what an object keeps of
-// an inlined function); the findings, or a failure when it does not build.
+// The configure line of a project with this build's compiler, ninja and
+// build type (its optimisation and debug flags decide what an object keeps
+// of an inlined function), its output appended to log.
+std::string ConfigureLine(const fs::path& src, const fs::path& bin, const std::string& more, const fs::path& log) {
+    return "'" TESSAVO_CMAKE "' -S '" + src.string() + "' -B '" + bin.string() +
+           "' -G Ninja -DCMAKE_MAKE_PROGRAM='" TESSAVO_NINJA "' -DCMAKE_CXX_COMPILER='" TESSAVO_CXX_COMPILER
+           "' -DQt6_DIR='" TESSAVO_QT6_DIR "' -DCMAKE_BUILD_TYPE='" TESSAVO_BUILD_TYPE "'" +
+           BuildTypeFlags() + more + " >>'" + log.string() + "' 2>&1";
+}
+
+// What CMake found out about the compiler and the system (its folder
+// CMakeFiles/<version> of a project configured once with the same line),
+// or empty when that configure failed. A build folder that holds it, and a
+// cache that says so, skips the compiler's identification and its test
+// compiles: about a second of each small project's configure.
+const fs::path& PlatformInfo() {
+    static tessavo::test::TempDir dir;
+    static const fs::path info = [] {
+        const fs::path src = dir / "src", bin = dir / "build";
+        fs::create_directories(src);
+        std::ofstream(src / "CMakeLists.txt") << "cmake_minimum_required(VERSION 3.25)\nproject(planted CXX)\n";
+        if (std::system(ConfigureLine(src, bin, "", dir / "log").c_str()) != 0) return fs::path();
+        std::error_code e;
+        for (const fs::directory_entry& entry : fs::directory_iterator(bin / "CMakeFiles", e))
+            if (entry.is_directory() && fs::exists(entry.path() / "CMakeCXXCompiler.cmake")) return entry.path();
+        return fs::path();
+    }();
+    return info;
+}
+
+// Configures and builds the project; the findings, or a failure when it
+// does not build.
 std::vector<IncludeProblem> BuildAndCheck(const Project& project, std::string& failure) {
     tessavo::test::TempDir dir;
     const fs::path src = dir / "src", bin = dir / "build";
@@ -173,10 +202,14 @@ std::vector<IncludeProblem> BuildAndCheck(const Project& project, std::string& f
     }
     std::ofstream(src / "CMakeLists.txt") << cmake << project.cmake;
     const std::string log = (dir / "log").string();
-    const std::string configure = "'" TESSAVO_CMAKE "' -S '" + src.string() + "' -B '" + bin.string() +
-                                  "' -G Ninja -DCMAKE_MAKE_PROGRAM='" TESSAVO_NINJA "' -DCMAKE_CXX_COMPILER='" +
-                                  TESSAVO_CXX_COMPILER "' -DQt6_DIR='" TESSAVO_QT6_DIR "' -DCMAKE_BUILD_TYPE='" TESSAVO_BUILD_TYPE "'" + BuildTypeFlags() +
-                                  " >'" + log + "' 2>&1";
+    std::string known;
+    if (const fs::path& info = PlatformInfo(); !info.empty()) {
+        std::error_code e;
+        fs::create_directories(bin / "CMakeFiles", e);
+        fs::copy(info, bin / "CMakeFiles" / info.filename(), fs::copy_options::recursive, e);
+        if (!e) known = " -DCMAKE_PLATFORM_INFO_INITIALIZED=1";
+    }
+    const std::string configure = ConfigureLine(src, bin, known, log);
     const std::string make = "'" TESSAVO_NINJA "' -C '" + bin.string() + "' >>'" + log + "' 2>&1";
     if (std::system(configure.c_str()) != 0 || std::system(make.c_str()) != 0) {
         std::ifstream in(log);
