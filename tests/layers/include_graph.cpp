@@ -604,12 +604,11 @@ std::vector<TwinFinding> FindTwinDefinitions(
     std::vector<std::pair<std::size_t, std::string>>& unread) {
     std::set<std::size_t> inPrograms;
     for (const std::set<std::size_t>& units : programs) inPrograms.insert(units.begin(), units.end());
-    // The C++ names two objects or more define weakly, each as one string
-    // for all.
+    // The names two objects or more define weakly, each as one string for
+    // all.
     std::unordered_map<std::string_view, std::size_t> copies;
     for (std::size_t u : inPrograms)
-        for (const std::string& name : *weak[u])
-            if (name.compare(0, 2, "_Z") == 0) ++copies[name];
+        for (const std::string& name : *weak[u]) ++copies[name];
     std::unordered_map<std::string_view, const std::string*> twinNames;
     for (std::size_t u : inPrograms)
         for (const std::string& name : *weak[u])
@@ -629,7 +628,7 @@ std::vector<TwinFinding> FindTwinDefinitions(
     struct Differing {
         std::size_t first, other;  // units
         std::string name, whereFirst, whereOther;
-        bool function;
+        bool function, setOtherwise;
     };
     std::vector<Differing> differing;
     const std::vector<std::size_t> toRead(inPrograms.begin(), inPrograms.end());
@@ -649,8 +648,11 @@ std::vector<TwinFinding> FindTwinDefinitions(
                 for (const auto& [name, definition] : read[k]) {
                     auto [f, fresh] = firsts[p].try_emplace(name, First{u, definition});
                     if (fresh || SameDefinition(f->second.definition, definition)) continue;
-                    differing.push_back({f->second.unit, u, *name, f->second.definition.Where(), definition.Where(),
-                                         definition.file != nullptr});
+                    const WeakDefinition& first = f->second.definition;
+                    // Data of the same contents differ in the code that sets them.
+                    const bool setOtherwise = !definition.function() && SameContents(first, definition);
+                    differing.push_back({f->second.unit, u, *name, first.Where(), definition.Where(),
+                                         definition.function(), setOtherwise});
                 }
             }
         }
@@ -695,10 +697,11 @@ std::vector<TwinFinding> FindTwinDefinitions(
         if (added || d.name < t->second.name) {  // the same example, however the maps run
             const bool otherFirst = pair.first == d.other;
             t->second.name = d.name;
-            t->second.where = d.function ? "its copies come from " + (otherFirst ? d.whereOther : d.whereFirst) +
-                                               " and " + (otherFirst ? d.whereFirst : d.whereOther) +
-                                               ", and their code differs"
-                                         : "its copies hold other contents";
+            const std::string& a = otherFirst ? d.whereOther : d.whereFirst;
+            const std::string& b = otherFirst ? d.whereFirst : d.whereOther;
+            t->second.where = d.function       ? "its copies come from " + a + " and " + b + ", and their code differs"
+                              : d.setOtherwise ? "its copies are set as the program runs by code at " + a + " and at " + b
+                                               : "its copies hold other contents";
         }
         namesOf[pair].insert(d.name);
     }

@@ -4,12 +4,15 @@
 // and built for real.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -138,9 +141,38 @@ std::string BuildTypeFlags() {
     return " '-DCMAKE_CXX_FLAGS_" + type + "=" TESSAVO_BUILD_TYPE_FLAGS "'";
 }
 
-// Configures and builds the project with this build's compiler, ninja and
-// build type (its optimisation and debug flags decide what an object keeps of
-// an inlined function); the findings, or a failure when it does not build.
+// The configure line of a project with this build's compiler, ninja and
+// build type (its optimisation and debug flags decide what an object keeps
+// of an inlined function), its output appended to log.
+std::string ConfigureLine(const fs::path& src, const fs::path& bin, const std::string& more, const fs::path& log) {
+    return "'" TESSAVO_CMAKE "' -S '" + src.string() + "' -B '" + bin.string() +
+           "' -G Ninja -DCMAKE_MAKE_PROGRAM='" TESSAVO_NINJA "' -DCMAKE_CXX_COMPILER='" TESSAVO_CXX_COMPILER
+           "' -DQt6_DIR='" TESSAVO_QT6_DIR "' -DCMAKE_BUILD_TYPE='" TESSAVO_BUILD_TYPE "'" +
+           BuildTypeFlags() + more + " >>'" + log.string() + "' 2>&1";
+}
+
+// What CMake found out about the compiler and the system (its folder
+// CMakeFiles/<version> of a project configured once with the same line),
+// or empty when that configure failed. A build folder that holds it, and a
+// cache that says so, skips the compiler's identification and its test
+// compiles: about a second of each small project's configure.
+const fs::path& PlatformInfo() {
+    static tessavo::test::TempDir dir;
+    static const fs::path info = [] {
+        const fs::path src = dir / "src", bin = dir / "build";
+        fs::create_directories(src);
+        std::ofstream(src / "CMakeLists.txt") << "cmake_minimum_required(VERSION 3.25)\nproject(planted CXX)\n";
+        if (std::system(ConfigureLine(src, bin, "", dir / "log").c_str()) != 0) return fs::path();
+        std::error_code e;
+        for (const fs::directory_entry& entry : fs::directory_iterator(bin / "CMakeFiles", e))
+            if (entry.is_directory() && fs::exists(entry.path() / "CMakeCXXCompiler.cmake")) return entry.path();
+        return fs::path();
+    }();
+    return info;
+}
+
+// Configures and builds the project; the findings, or a failure when it
+// does not build.
 std::vector<IncludeProblem> BuildAndCheck(const Project& project, std::string& failure) {
     tessavo::test::TempDir dir;
     const fs::path src = dir / "src", bin = dir / "build";
@@ -170,10 +202,14 @@ std::vector<IncludeProblem> BuildAndCheck(const Project& project, std::string& f
     }
     std::ofstream(src / "CMakeLists.txt") << cmake << project.cmake;
     const std::string log = (dir / "log").string();
-    const std::string configure = "'" TESSAVO_CMAKE "' -S '" + src.string() + "' -B '" + bin.string() +
-                                  "' -G Ninja -DCMAKE_MAKE_PROGRAM='" TESSAVO_NINJA "' -DCMAKE_CXX_COMPILER='" +
-                                  TESSAVO_CXX_COMPILER "' -DQt6_DIR='" TESSAVO_QT6_DIR "' -DCMAKE_BUILD_TYPE='" TESSAVO_BUILD_TYPE "'" + BuildTypeFlags() +
-                                  " >'" + log + "' 2>&1";
+    std::string known;
+    if (const fs::path& info = PlatformInfo(); !info.empty()) {
+        std::error_code e;
+        fs::create_directories(bin / "CMakeFiles", e);
+        fs::copy(info, bin / "CMakeFiles" / info.filename(), fs::copy_options::recursive, e);
+        if (!e) known = " -DCMAKE_PLATFORM_INFO_INITIALIZED=1";
+    }
+    const std::string configure = ConfigureLine(src, bin, known, log);
     const std::string make = "'" TESSAVO_NINJA "' -C '" + bin.string() + "' >>'" + log + "' 2>&1";
     if (std::system(configure.c_str()) != 0 || std::system(make.c_str()) != 0) {
         std::ifstream in(log);
@@ -445,7 +481,10 @@ TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
                     {"provide.ld", "PROVIDE(_Z5Loweri = _Z6Managei);\n"}}},
          {{"app/Main.cpp", "a program links both"}, {"CMakeLists.txt", "provide.ld\" on its link line"},
           {"CMakeLists.txt", "\"@"}}},
-        // What the program does, the right way round: nothing to find.
+        // What the program does, the right way round: nothing to find. Its
+        // program holds Qt's description of one type in two objects, one of
+        // which read <QDebug> and so points to a debug stream operator
+        // where the other holds null: one definition.
         {"a clean project",
          {{{"app/Main.cpp", "#include <QWidget>\n#include \"tools/Zoom.h\"\n#include \"net/ProxyServerForm.h\"\n"},
            {"tools/Zoom.h", "#include \"document/Manager.h\"\n"},
@@ -478,33 +517,48 @@ TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
            {"platform/gl/Surface.h", "\n"},
            {"net/ProxyServerForm.h", "\n"},
            {"net/ProxyServerForm.cpp", "#include \"net/ProxyServerForm.h\"\n#include <QDialog>\n"},
-           {"net/NetModule.cpp", "#include \"net/ProxyServerForm.h\"\n"}},
+           {"net/NetModule.cpp", "#include \"net/ProxyServerForm.h\"\n"},
+           {"reports/OpenFile.cpp",
+            "#include <QMetaType>\nint Opened() { return QMetaType::fromType<Qt::AlignmentFlag>().id(); }\n"},
+           {"reports/ReportMail.cpp",
+            "#include <QDebug>\nint Mailed() { return QMetaType::fromType<Qt::AlignmentFlag>().id(); }\n"}},
           "target_link_libraries(lib_tools_forms PRIVATE lib_tools Qt6::Widgets)\n"
           "target_link_libraries(lib_tools PUBLIC lib_document)\n"
           "target_link_libraries(lib_document PUBLIC lib_view3d Qt6::Gui)\n"
           "target_link_libraries(lib_net PRIVATE Qt6::Widgets)\n"
-          "target_link_libraries(lib_app PRIVATE lib_tools_forms lib_net Qt6::Widgets)\n",
-          true},
+          "target_link_libraries(lib_app PRIVATE lib_tools_forms lib_net Qt6::Widgets)\n"
+          "target_link_libraries(lib_reports PRIVATE Qt6::Core)\n"
+          "add_executable(program main.cpp)\n"
+          "target_link_libraries(program PRIVATE lib_reports)\n",
+          true,
+          {{"main.cpp", "int Opened();\nint Mailed();\nint main() { return Opened() + Mailed(); }\n"}}},
          {}},
     };
-    // Four projects at a time: each is a configure and a small build.
+    // Four projects at a time, each a configure and a small build; those
+    // built against Qt take longest and start first, so that the last to
+    // end is a short one.
     struct Result {
         std::string failure;
         std::vector<IncludeProblem> problems;
     };
-    std::vector<std::future<Result>> results;
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        if (i >= 4) results[i - 4].wait();
-        results.push_back(std::async(std::launch::async, [&project = cases[i].project] {
-            Result r;
-            r.problems = BuildAndCheck(project, r.failure);
-            return r;
+    std::vector<std::size_t> order(std::size(cases));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return cases[i].project.qt; });
+    std::vector<Result> results(std::size(cases));
+    std::atomic<std::size_t> next = 0;
+    std::vector<std::future<void>> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.push_back(std::async(std::launch::async, [&] {
+            for (std::size_t k; (k = next++) < order.size();) {
+                Result& r = results[order[k]];
+                r.problems = BuildAndCheck(cases[order[k]].project, r.failure);
+            }
         }));
-    }
+    for (std::future<void>& w : workers) w.get();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Planted& c = cases[i];
         SCOPED_TRACE(c.what);
-        const Result result = results[i].get();
+        const Result& result = results[i];
         const std::vector<IncludeProblem>& problems = result.problems;
         ASSERT_EQ(result.failure, "");
         EXPECT_EQ(problems.size(), c.findings.size()) << Findings(problems);
@@ -526,16 +580,36 @@ TEST(Layers, EveryPlantedWrongIncludeOrLinkIsFound) {
 // header whose class names its virtual function by a macro its readers
 // define each their own way: everything but the vtable comes from one
 // place). The vtable's object is made where the compiler cannot see its
-// type. Not
-// twins: one inline function of a lower header in two folders (one reads it
-// through a link of another name), and a helper class of one name in an
-// unnamed namespace in each.
+// type. And twins of the same code that differ in what it reads or writes,
+// five in one pair of files: functions that load another constant, string
+// literal, constant array or table a switch may become, or store another
+// value right after an address the linker fills in (as position-independent
+// code reaches another object's variable); two of other values: an inline
+// static data member, and a function-local static of a member that every
+// caller inlines; and two set as the program runs by a call written in
+// each folder's own way: a function-local static of a member every caller
+// inlines, and an inline variable. Not twins: one inline function and
+// inline variables (one set by a call) of a lower header in two folders
+// (one reads it through a link of another name), a helper class of one name
+// in an unnamed namespace in each, and a helper class of one name and the
+// same code in two folders whose constants and strings lie at other offsets
+// of their objects.
 TEST(Layers, EveryPlantedTwinDefinitionIsFound) {
     // Out of line and emitted wherever it is written, at any optimisation.
     const std::string kept = "[[gnu::noinline, gnu::used]] ";
+    // Inlined into every caller and kept nowhere, at any optimisation.
+    const std::string inlined = "[[gnu::always_inline]] ";
     const Project project{
-        .files = {{"model3d/Mesh.h", "#pragma once\n" + kept + "inline int Half(int n) { return n / 2; }\n"},
-                  {"model3d/Mesh.cpp", "#include \"model3d/Mesh.h\"\nint Mesh(int n) { return Half(n); }\n"},
+        .files = {{"model3d/Mesh.h", "#pragma once\n" + kept + "inline int Half(int n) { return n / 2; }\n"
+                                     "inline const char* meshUnit = \"mesh\";\nint Begin(int);\n"
+                                     "inline int meshStart = Begin(4);\n"},
+                  // Not twins either: the same code, its constants and
+                  // strings after others in one of the objects.
+                  {"model3d/Mesh.cpp", "#include \"model3d/Mesh.h\"\n"
+                                       "struct Ruler {\n    " + kept + "double Inches(double cm) { return cm / 2.54; }\n"
+                                       "    " + kept + "const char* Unit() { return \"in\"; }\n};\n"
+                                       "int Mesh(int n) { return Half(n) + meshStart + int(Ruler().Inches(n)) + "
+                                       "Ruler().Unit()[0]; }\n"},
                   {"tools/Zoom.cpp", "#include \"model3d/Mesh.h\"\n"
                                      "struct Helper {\n    " + kept + "int Twice(int n) { return n * 2; }\n};\n"
                                      "namespace {\nstruct Local {\n    " + kept + "int Get(int n) { return n + 1; }\n};\n}\n"
@@ -547,7 +621,12 @@ TEST(Layers, EveryPlantedTwinDefinitionIsFound) {
                   {"document/Manager.cpp", kept + "inline int Scale(int n) { return n * 10; }\n"
                                            "int Manage(int n) { return Scale(n); }\n"},
                   {"walls/Walls.cpp", "#include \"walls/Mesh.h\"\n" + kept + "inline int Scale(int n) { return n * 20; }\n"
-                                      "int Walls(int n) { return Scale(n) + Half(n); }\n"},
+                                      "static const char* volatile names[] = {\"wall\", \"floor\"};\n"
+                                      "double Thickness(double n) { return n * 0.125 + 7.5; }\n"
+                                      "struct Ruler {\n    " + kept + "double Inches(double cm) { return cm / 2.54; }\n"
+                                      "    " + kept + "const char* Unit() { return \"in\"; }\n};\n"
+                                      "int Walls(int n) { return Scale(n) + Half(n) + meshUnit[0] + meshStart + "
+                                      "int(Ruler().Inches(n) + Thickness(n)) + Ruler().Unit()[0] + names[0][0]; }\n"},
                   {"app/Main.cpp", "template <typename T>\nstruct Box {\n    " + kept + "T Get(T n) { return n + 1; }\n};\n"
                                    "int Run(int n) { return Box<int>().Get(n); }\n"},
                   {"geometry/Punkt.cpp",
@@ -559,25 +638,81 @@ TEST(Layers, EveryPlantedTwinDefinitionIsFound) {
                    "int Tiles() { Shape* volatile s = new Shape; const int n = s->Sides(); delete s; return n; }\n"},
                   {"reports/Report.cpp",
                    "#define SHAPE_COUNT Corners\n#include \"catalogue/Shape.h\"\n"
-                   "int Report() { Shape* volatile s = new Shape; const int n = s->Corners(); delete s; return n; }\n"}},
+                   "int Report() { Shape* volatile s = new Shape; const int n = s->Corners(); delete s; return n; }\n"},
+                  // The same code, reading another constant, string
+                  // literal, constant array or table a switch may become,
+                  // or storing another value right after the address of
+                  // another object's variable, which position-independent
+                  // code takes from a table the linker fills.
+                  {"geometry/Area.cpp", kept + "inline double Area(double side) { return side * 100.0; }\n" +
+                                        kept + "inline const char* Unit() { return \"cm\"; }\n" +
+                                        kept + "inline int Pick(int i) {\n    const int table[12] = {3, 1, 4, 1, 5, 9, 2, 6, 5, "
+                                        "3, 5, 8};\n    return table[i % 12];\n}\n" +
+                                        kept + "inline int Grade(int i) {\n    switch (i) {\n        case 0: return 17;\n"
+                                        "        case 1: return 23;\n        case 2: return 31;\n        case 3: return 47;\n"
+                                        "        case 4: return 59;\n        default: return 0;\n    }\n}\n"
+                                        "extern int stored;\n" + kept + "inline void Store() { stored = 5; }\n"
+                                        "int GeometryArea(int n) { Store(); return int(Area(n)) + Unit()[0] + Pick(n) + "
+                                        "Grade(n); }\n"},
+                  {"cupboards/Area.cpp", kept + "inline double Area(double side) { return side * 1600.0; }\n" +
+                                         kept + "inline const char* Unit() { return \"mm\"; }\n" +
+                                         kept + "inline int Pick(int i) {\n    const int table[12] = {2, 7, 1, 8, 2, 8, 1, 8, "
+                                         "2, 8, 4, 5};\n    return table[i % 12];\n}\n" +
+                                         kept + "inline int Grade(int i) {\n    switch (i) {\n        case 0: return 19;\n"
+                                         "        case 1: return 29;\n        case 2: return 37;\n        case 3: return 41;\n"
+                                         "        case 4: return 53;\n        default: return 0;\n    }\n}\n"
+                                         "extern int stored;\n" + kept + "inline void Store() { stored = 9; }\n"
+                                         "int CupboardArea(int n) { Store(); return int(Area(n)) + Unit()[0] + Pick(n) + "
+                                         "Grade(n); }\n"},
+                  // Data of other values: an inline static data member, and
+                  // a function-local static of a member inlined away.
+                  {"viewinput/Limits.cpp", "struct Limits {\n    static inline int most = 5;\n};\n"
+                                           "struct Steps {\n    " + inlined + "int Next() { static int step = 2; return step++; }\n};\n"
+                                           "int InputMost() { return Limits::most++ + Steps().Next(); }\n"},
+                  {"platform/io/Limits.cpp", "struct Limits {\n    static inline int most = 20;\n};\n"
+                                             "struct Steps {\n    " + inlined + "int Next() { static int step = 10; return step++; }\n};\n"
+                                             "int IoMost() { return Limits::most++ + Steps().Next(); }\n"
+                                             "int Begin(int n) { return n; }\nint stored = 0;\n"},
+                  // Data set as the program runs, by other calls: a
+                  // function-local static of a member inlined away, and an
+                  // inline variable.
+                  {"walls/Origin.cpp", "int Begin(int);\nstruct Origin {\n    " + inlined + "int Get() { static int first = Begin(2); "
+                                       "return first; }\n};\ninline int seed = Begin(3);\n"
+                                       "int WallOrigin() { return Origin().Get() + seed; }\n"},
+                  {"catalogue/Origin.cpp", "int Begin(int);\nstruct Origin {\n    " + inlined + "int Get() { static int first = Begin(10); "
+                                           "return first; }\n};\ninline int seed = Begin(30);\n"
+                                           "int CatalogueOrigin() { return Origin().Get() + seed; }\n"}},
         .cmake = "add_executable(program main.cpp)\n"
-                 "target_link_libraries(program PRIVATE lib_app lib_tools lib_reports lib_document lib_view3d "
-                 "lib_walls lib_catalogue lib_model3d lib_geometry)\n",
+                 "target_link_libraries(program PRIVATE lib_app lib_tools lib_reports lib_cupboards lib_document "
+                 "lib_viewinput lib_view3d lib_walls lib_catalogue lib_model3d lib_geometry lib_platform_io)\n"
+                 "set_target_properties(lib_geometry lib_cupboards PROPERTIES POSITION_INDEPENDENT_CODE ON)\n",
         .loose = {{"main.cpp", "int Run(int);\nint Zoom(int);\nint Render(int);\nint Manage(int);\nint Walls(int);\n"
                                "int Punkt(int);\nint Tiles();\nint Report();\nint Mesh(int);\n"
+                               "int GeometryArea(int);\nint CupboardArea(int);\nint InputMost();\nint IoMost();\n"
+                               "int WallOrigin();\nint CatalogueOrigin();\n"
                                "int main(int n, char**) { return Run(n) + Zoom(n) + Render(n) + Manage(n) + Walls(n) + "
-                               "Punkt(n) + Tiles() + Report() + Mesh(n); }\n"}},
+                               "Punkt(n) + Tiles() + Report() + Mesh(n) + GeometryArea(n) + CupboardArea(n) + InputMost() + "
+                               "IoMost() + WallOrigin() + CatalogueOrigin(); }\n"}},
         .links = {{"walls/Mesh.h", "../model3d/Mesh.h"}}};
     const struct {
         const char* file;
         const char* other;
         const char* symbol;
         const char* where;  // a part of where the copies came from
+        const char* more;   // how many more names of the pair differ
     } twins[] = {
-        {"tools/Zoom.cpp", "view3d/Renderer.cpp", "Helper::Twice(int)", "tools/Zoom.cpp:3 and "},
-        {"document/Manager.cpp", "walls/Walls.cpp", "Scale(int)", "document/Manager.cpp:1 and "},
-        {"app/Main.cpp", "geometry/Punkt.cpp", "Box<int>::Get(int)", "app/Main.cpp:3 and "},
-        {"reports/Report.cpp", "catalogue/Tiles.cpp", "vtable for Shape", "its copies hold other contents"},
+        {"tools/Zoom.cpp", "view3d/Renderer.cpp", "Helper::Twice(int)", "tools/Zoom.cpp:3 and ", ""},
+        {"document/Manager.cpp", "walls/Walls.cpp", "Scale(int)", "document/Manager.cpp:1 and ", ""},
+        {"app/Main.cpp", "geometry/Punkt.cpp", "Box<int>::Get(int)", "app/Main.cpp:3 and ", ""},
+        {"reports/Report.cpp", "catalogue/Tiles.cpp", "vtable for Shape", "its copies hold other contents", ""},
+        // Area(), Unit(), Pick(), Grade() and Store().
+        {"cupboards/Area.cpp", "geometry/Area.cpp", "Area(double)", "cupboards/Area.cpp:1 and ", " (and 4 more names)"},
+        // Limits::most and Steps::Next()::step.
+        {"viewinput/Limits.cpp", "platform/io/Limits.cpp", "Limits::most", "its copies hold other contents",
+         " (and 1 more names)"},
+        // Origin::Get()::first and seed.
+        {"walls/Origin.cpp", "catalogue/Origin.cpp", "Origin::Get()::first", "set as the program runs by code at ",
+         " (and 1 more names)"},
     };
     std::string failure;
     const std::vector<IncludeProblem> problems = BuildAndCheck(project, failure);
@@ -588,7 +723,9 @@ TEST(Layers, EveryPlantedTwinDefinitionIsFound) {
         for (const IncludeProblem& p : problems)
             found = found || (p.file == twin.file && p.include == twin.other && p.defines && p.symbol == twin.symbol &&
                               p.why.find("two definitions of one name") != std::string::npos &&
-                              p.why.find(twin.where) != std::string::npos);
+                              p.why.find(twin.where) != std::string::npos &&
+                              (*twin.more ? p.why.find(twin.more) != std::string::npos
+                                          : p.why.find("more names") == std::string::npos));
         EXPECT_TRUE(found) << twin.file << " and " << twin.other << ": " << twin.symbol
                            << " among:" << Findings(problems);
     }
