@@ -714,6 +714,10 @@ private:
     // True when it left the wall's decorative tiles to hang (hangInserts unset).
     bool ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu* wallTextures, bool hangInserts = true);
     void ApplyFloorTextures();
+    // For each floor layer, the line of the floor texture table that holds
+    // its entry (kNotListed for none).
+    static constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> FirstFloorTextureLines() const;
     void ApplyElementMaterials(TElementEx* element);
     void CreateElementObject3D(TElementEx* element, TElementEx* source);
     // The element's own layer looks (TElementEx::Looks), taken from its model

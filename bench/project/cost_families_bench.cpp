@@ -440,6 +440,18 @@ std::vector<Family> Families()
     };
 }
 
+// Project families numbered after the rows that follow Families() (the
+// database, the grout colours, the tile tree, the colour scheme).
+std::vector<Family> LaterFamilies()
+{
+    using namespace costfamilies;
+    return {
+        {"floor textures in the file of 125 rooms, their own named last", "entries",
+         {{"1x", 1'000}, {"10x", 10'000}, {"limit", kEntriesLimit}},
+         [](const CostCatalogue& c, int n) { return FloorTextureEntries(c, n); }},
+    };
+}
+
 // The growth of `b` over `a` per x10 of the family's size (what the file
 // holds more of: its walls are the same at every size).
 double PerTen(double a, double b, double bytesA, double bytesB)
@@ -954,6 +966,12 @@ int main(int argc, char** argv)
         status = std::max(status, RunTileTree(bench, static_cast<int>(families.size()) + 3));
     if (only == 0 || only == static_cast<int>(families.size()) + 4)
         status = std::max(status, RunColourScheme(bench, static_cast<int>(families.size()) + 4));
+    const std::vector<Family> later = LaterFamilies();
+    for (std::size_t i = 0; i < later.size(); ++i) {
+        const int number = static_cast<int>(families.size() + 5 + i);
+        if (only == 0 || only == number)
+            status = std::max(status, RunFamily(bench, later[i], number));
+    }
     std::printf("\nall goals: %s\n", status == 0 ? "met" : status == 1 ? "missed" : "not measured");
     return status;
 }

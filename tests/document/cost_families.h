@@ -180,6 +180,34 @@ inline std::string LargeElements(const CostCatalogue& c, int count)
     return Project(c, planfamilies::Block(f), elements);
 }
 
+// `entries` floor textures in the file of `rooms` square rooms of 2 x 2 m
+// (a floor zone each, in rows of ten; 125 are the 500 walls a file may hold): first zones the rooms do not have,
+// each named once, then the rooms' own zones last, so that each of those is
+// found only after all the others. Their textures are ones the catalogue
+// does not know.
+inline std::string FloorTextureEntries(const CostCatalogue& c, int entries, int rooms = 125)
+{
+    using namespace projectbytes;
+    std::vector<Wall> walls;
+    for (int r = 0; r < rooms; ++r) {
+        const double x = (r % 10) * 3000.0, y = (r / 10) * 3000.0;
+        walls.emplace_back(x, y, x + 2000, y);
+        walls.emplace_back(x + 2000, y, x + 2000, y + 2000);
+        walls.emplace_back(x + 2000, y + 2000, x, y + 2000);
+        walls.emplace_back(x, y + 2000, x, y);
+    }
+    std::vector<FloorTexture> textures;
+    textures.reserve(static_cast<std::size_t>(entries));
+    const int own = std::min(rooms, entries);
+    for (int i = 0; i < entries; ++i) {
+        const int zone = i < entries - own ? rooms + i : i - (entries - own);
+        textures.emplace_back("PODLOGA" + std::to_string(zone), "floor/texture" + std::to_string(i) + ".jpg", 45,
+                              300, 300);
+    }
+    return Header(105, c.databaseId) + Str("WALLS_DATA") + Walls(105, walls) + Elements(105, {}) +
+           FloorTextures(textures) + Reflection(0.89f);
+}
+
 // A large room for the lighting view: `count` baths in rows on its floor
 // (each casts shadows) under `lamps` ceiling lamps (each a light of the
 // photo with a shadow map of its own), spread over it in two rows.
