@@ -108,6 +108,8 @@
 #include "document/PlacementView.h"
 #include "document/SceneFollower.h"
 #include "geometry/Punkt.h"
+#include "platform/region/Region.h"
+#include "platform/region/TPoint.h"
 #include "view3d/ViewDocument.h"
 #include "view3d/ViewState.h"
 #include "walls/WallOpenings.h"
@@ -612,10 +614,19 @@ private:
     bool toldMissingFiles = false;  // the hint line names models or pictures the room lacks
 
     // ---- tiles, wall editing, colour schemes ----
-    // Every door and window of the room listed anew by the walls it stands
-    // in, as an open lists them: a wall added or deleted changes which
-    // walls those are (a wall cut under a door, a corner it reaches into).
-    void RelistInWallElements();
+    // The doors and windows listed anew by the walls a change of the walls
+    // made or reshaped, as an open lists them: a wall added or deleted
+    // changes which walls those are (a wall cut under a door, a corner it
+    // reaches into). The walls as they were before the change
+    // (OutlinesOfWalls) say which ones it touched; the others keep their
+    // lists, which it did not change.
+    struct TWallOutline {
+        const TWallSegment* wall = nullptr;
+        std::vector<TPoint> points;
+        tessavo::RegionRect extent;
+    };
+    std::vector<TWallOutline> OutlinesOfWalls() const;
+    void RelistInWallElements(const std::vector<TWallOutline>& before);
     // Lays a tile on a layer without the rebuild (ApplyTileToObjectLayer);
     // false when nothing was to be redrawn.
     bool LayTileOnLayer(TObject3D* object, TTile* tile, float angle, int layerIndex, bool skipOwnerLookup,
