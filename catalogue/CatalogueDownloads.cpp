@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/codepage/CodePage.h"
@@ -142,6 +145,10 @@ struct FetchLaterData {
     std::map<int, std::function<void()>> listeners;
     int nextListener = 1;
     bool notifyPosted = false;
+    // The keys whose fetch ended, each with its number in the order they
+    // ended (CatalogueFetchesEndedSince).
+    std::vector<std::pair<std::uint64_t, std::string>> ended;
+    std::uint64_t lastEnded = 0;
 };
 
 FetchLaterData& fetchLater() {
@@ -224,13 +231,18 @@ void runFetch(const std::shared_ptr<const FetchJob>& job) {
             it->second.state = ok          ? TFetchLaterState::Arrived
                                : cancelled ? TFetchLaterState::NotAsked
                                            : TFetchLaterState::Failed;
+        if (!again)
+            data.ended.emplace_back(++data.lastEnded, job->key);
     }
     if (again) {
         tessavo::platform::Trace("catalogue", "stepped aside, asked for again later: " + job->key);
         if (postFetch(job)) return;
         std::lock_guard lock(data.mutex);
         const auto it = data.keys.find(job->key);
-        if (it != data.keys.end() && it->second.ticket == job->ticket) it->second.state = TFetchLaterState::NotAsked;
+        if (it != data.keys.end() && it->second.ticket == job->ticket) {
+            it->second.state = TFetchLaterState::NotAsked;
+            data.ended.emplace_back(++data.lastEnded, job->key);
+        }
     }
     postEnded();
 }
@@ -309,8 +321,20 @@ int CatalogueFetchesPending() {
     return n;
 }
 
+std::vector<std::string> CatalogueFetchesEndedSince(std::uint64_t& mark) {
+    FetchLaterData& d = fetchLater();
+    std::lock_guard lock(d.mutex);
+    std::vector<std::string> keys;
+    auto it = std::upper_bound(d.ended.begin(), d.ended.end(), mark,
+                               [](std::uint64_t m, const auto& entry) { return m < entry.first; });
+    for (; it != d.ended.end(); ++it) keys.push_back(it->second);
+    mark = d.lastEnded;
+    return keys;
+}
+
 void ResetFetchLater() {
     FetchLaterData& d = fetchLater();
     std::lock_guard lock(d.mutex);
     d.keys.clear();
+    d.ended.clear();
 }

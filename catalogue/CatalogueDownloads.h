@@ -7,10 +7,12 @@
 // Addresses and paths are the catalogue's Windows-1250 text; the download
 // module encodes them (UTF-8, percent-encoded) the one way the server expects.
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/thread/Cancel.h"
 
@@ -162,6 +164,12 @@ void CatalogueFetchLaterAskAgain(const std::string& key);
 // time, so that a scene is redrawn once per batch, not once per file.
 int AddFetchedLaterListener(std::function<void()> listener);
 void RemoveFetchedLaterListener(int id);
+// The keys whose fetch has ended (arrived, failed or given up) since `mark`
+// (0: since the start), in the order they ended; `mark` moves on past them.
+// So a listener finds what a batch brought without walking everything that
+// still waits or failed before; CatalogueFetchLaterState says how each
+// stands now. Each reader keeps a mark of its own.
+std::vector<std::string> CatalogueFetchesEndedSince(std::uint64_t& mark);
 // How many keys are waiting for their fetch, and whether the listeners have
 // yet to hear of one that ended (tests wait for both to be none).
 int CatalogueFetchesPending();

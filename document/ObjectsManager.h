@@ -601,6 +601,8 @@ private:
     TElementMeshPass arrivalPass;
     bool arrivalChanged = false;  // ArrivedFilesChangedRoom
     TArrivedWallsPass arrivedWalls;  // the walls they still owe
+    // Where the fetches that ended were last read (CatalogueFetchesEndedSince).
+    std::uint64_t endedMark = 0;
     // The walls files that came changed, made again until `until` (at least
     // a step each call): true once all are.
     bool RemakeArrivedWalls(std::chrono::steady_clock::time_point until);
@@ -612,6 +614,19 @@ private:
     std::mt19937 random{0x7E55A70u};
     std::unique_ptr<TCategoryList> categoryList;
     bool toldMissingFiles = false;  // the hint line names models or pictures the room lacks
+    // What the hint line was last told the room lacks, and the text: told
+    // again as it was while none of it changed, so that a long list of
+    // pictures is put together once per change, not once per batch of files.
+    struct TToldMissing {
+        std::vector<std::string> coming, notSent;  // the elements' names
+        std::uint64_t textures = 0;                // the texture manager's serial,
+        std::uint64_t picturesVersion = 0;         // and its list's version then
+        std::size_t pictures = 0;
+        QString pictureList;
+        QString hint;
+        bool made = false;
+    };
+    TToldMissing toldMissing;
 
     // ---- tiles, wall editing, colour schemes ----
     // The doors and windows listed anew by the walls a change of the walls

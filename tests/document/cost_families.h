@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -108,8 +109,10 @@ inline Point3 InWall(const Point3& a, const Point3& b, double t, double thicknes
 
 // `inserts` decorative tiles in as many cells of one wall zone: one wall
 // whose lower zone has the zone tile laid and a cell for each of them (at
-// most 1,000 cells along the wall, as many rows as that needs).
-inline std::string InsertedTiles(const CostCatalogue& c, int inserts)
+// most 1,000 cells along the wall, as many rows as that needs). Each is the
+// insert tile, or the tile `tileOf(i)` names.
+inline std::string InsertedTiles(const CostCatalogue& c, int inserts,
+                                 const std::function<std::string(int)>& tileOf = {})
 {
     using namespace projectbytes;
     const int columns = std::min(inserts, 1000), rows = (inserts + columns - 1) / columns;
@@ -121,7 +124,7 @@ inline std::string InsertedTiles(const CostCatalogue& c, int inserts)
     std::vector<Inserted> cells;
     cells.reserve(static_cast<std::size_t>(inserts));
     for (int i = 0; i < inserts; ++i)
-        cells.emplace_back(0, "SCIANA_PLYTKI", i / columns, i % columns, c.insertTile);
+        cells.emplace_back(0, "SCIANA_PLYTKI", i / columns, i % columns, tileOf ? tileOf(i) : c.insertTile);
     const std::string tiles =
         WallTilesPart({WallTiles(0, {Zone("SCIANA_PLYTKI", c.zoneTile)})}) + InsertedTiles(cells);
     return Project(c, Walls(105, {w}), {}, tiles);
