@@ -1570,7 +1570,9 @@ int TilePaneChild(const fs::path& tree, int tiles)
         });
         end.setSingleShot(true);
         QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
-        watch.start();
+        // Idling is watched by nothing of the bench's own.
+        if (done)
+            watch.start();
         end.start(ms);
         loop.exec();
     };
@@ -1593,6 +1595,7 @@ int TilePaneChild(const fs::path& tree, int tiles)
     const double gui = ThreadSeconds() - gui0, other = ProcessSeconds() - all0 - gui;
     const long peak = StatusKiB("VmHWM");
     const double longest = silence;
+    tick.stop();
     const double idle0 = ThreadSeconds(), idleAll0 = ProcessSeconds();
     runFor(kIdleSeconds * 1000, {});
     const double idleGui = ThreadSeconds() - idle0, idleOther = ProcessSeconds() - idleAll0 - idleGui;
