@@ -20,6 +20,7 @@
 #include "platform/thread/Worker.h"
 #include "platform/ui/BusySpinner.h"
 #include "platform/ui/ImageListBox.h"
+#include "platform/ui/LineLabel.h"
 #include "platform/ui/ModalWindow.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/ValueControls.h"
@@ -232,7 +233,7 @@ bool TTessavoMainForm1::eventFilter(QObject* watched, QEvent* event) {
     if (editingHookInstalled_ && statusShowsEvent_ && StartsAnAction(event)) {
         // Before the action's own handling, which may have news of its own.
         statusShowsEvent_ = false;
-        HintStatusBar->clear();
+        HintStatusBar->setLineText(QString());
     }
     if (event->type() == QEvent::KeyPress && editingHookInstalled_)
         NoteKeyPress(static_cast<QKeyEvent*>(event), watched);
@@ -311,19 +312,19 @@ bool TTessavoMainForm1::StartsAnAction(const QEvent* event) {
 }
 
 void TTessavoMainForm1::SetStatusHint(int textNumber) {
-    HintStatusBar->setText(textNumber == -1 ? QString() : _TLUM.GetText(textNumber));
+    HintStatusBar->setLineText(textNumber == -1 ? QString() : _TLUM.GetText(textNumber));
     statusShowsEvent_ = IsEventText(textNumber);
 }
 
 void TTessavoMainForm1::SetStatusHintText(const QString& text) {
-    HintStatusBar->setText(text);
+    HintStatusBar->setLineText(text);
     // The download module reports a lost connection by its text.
     statusShowsEvent_ = std::any_of(std::begin(kEventTexts), std::end(kEventTexts),
                                     [&text](int number) { return text == _TLUM.GetText(number); });
 }
 
 void TTessavoMainForm1::ClearStatusHintText(const QString& text) {
-    if (HintStatusBar->text() == text) SetStatusHintText(QString());
+    if (HintStatusBar->lineText() == text) SetStatusHintText(QString());
 }
 
 QString TTessavoMainForm1::FormatArea(double squareMetres) {
@@ -408,7 +409,7 @@ void TTessavoMainForm1::closeEvent(QCloseEvent* event) {
 // ---- the window's own controls ------------------------------------------------------
 
 bool TTessavoMainForm1::RulersShown() const { return RulerPanel1->isVisible() && RulerPanel2->isVisible(); }
-QString TTessavoMainForm1::HintText() const { return HintStatusBar->text(); }
+QString TTessavoMainForm1::HintText() const { return HintStatusBar->lineText(); }
 QString TTessavoMainForm1::FloorAreaText() const { return SurfaceArea->text(); }
 QString TTessavoMainForm1::OccupiedAreaText() const { return ElementsSurfaceArea->text(); }
 QString TTessavoMainForm1::FloorAreaCaption() const { return Text3->text(); }

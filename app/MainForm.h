@@ -114,6 +114,10 @@ namespace tessavo::platform {
 class Worker;
 }  // namespace tessavo::platform
 
+namespace tessavo::ui {
+class LineLabel;
+}  // namespace tessavo::ui
+
 namespace tessavo::app {
 class DeferredRequests;
 class ModelFollowUp;
@@ -500,7 +504,7 @@ private:
     QWidget* CornerPanel1 = nullptr;
     QWidget* GfxParentPanel1 = nullptr;
     QWidget* StatusLine = nullptr;
-    QLabel* HintStatusBar = nullptr;
+    tessavo::ui::LineLabel* HintStatusBar = nullptr;
     QWidget* Layout24 = nullptr;
 
     // ---- actions ----

@@ -10,6 +10,7 @@
 #include "app/MainFormWidgets.h"
 
 #include "app/ViewPanel.h"
+#include "platform/ui/LineLabel.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Style.h"
 #include "platform/ui/ValueControls.h"
@@ -195,7 +196,8 @@ void TTessavoMainForm1::BuildLayout() {
     StatusLine->setAttribute(Qt::WA_StyledBackground);
     auto* status = new QHBoxLayout(StatusLine);
     status->setContentsMargins(10, 3, 10, 3);
-    HintStatusBar = label(StatusLine, "HintStatusBar");
+    HintStatusBar = new tessavo::ui::LineLabel(StatusLine);
+    HintStatusBar->setObjectName(QStringLiteral("HintStatusBar"));
     HintStatusBar->setMinimumWidth(200);
     HintStatusBar->setTextInteractionFlags(Qt::NoTextInteraction);
     status->addWidget(HintStatusBar, 1);

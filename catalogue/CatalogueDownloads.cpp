@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/codepage/CodePage.h"
@@ -146,6 +149,10 @@ struct FetchLaterData {
     int nextListener = 1;
     bool notifyPosted = false;
     int readyLater = 0;  // being made ready away from the GUI thread
+    // The keys whose fetch ended, each with its number in the order they
+    // ended (CatalogueFetchesEndedSince).
+    std::vector<std::pair<std::uint64_t, std::string>> ended;
+    std::uint64_t lastEnded = 0;
 };
 
 FetchLaterData& fetchLater() {
@@ -235,6 +242,7 @@ void runFetch(const std::shared_ptr<const FetchJob>& job) {
             it->second.state = ok          ? TFetchLaterState::Arrived
                                : cancelled ? TFetchLaterState::NotAsked
                                            : TFetchLaterState::Failed;
+            data.ended.emplace_back(++data.lastEnded, job->key);
             tell = owesTell(data);
         }
     }
@@ -247,7 +255,10 @@ void runFetch(const std::shared_ptr<const FetchJob>& job) {
         if (postFetch(next)) return;
         std::lock_guard lock(data.mutex);
         const auto it = data.keys.find(job->key);
-        if (it != data.keys.end() && it->second.ticket == job->ticket) it->second.state = TFetchLaterState::NotAsked;
+        if (it != data.keys.end() && it->second.ticket == job->ticket) {
+            it->second.state = TFetchLaterState::NotAsked;
+            data.ended.emplace_back(++data.lastEnded, job->key);
+        }
         tell = owesTell(data);
     }
     if (tell) postTell();
@@ -337,12 +348,15 @@ void CatalogueReadyLaterBegins() {
 }
 
 void CatalogueReadyLaterEnds() {
+    bool tell = false;
     {
         FetchLaterData& d = fetchLater();
         std::lock_guard lock(d.mutex);
         if (d.readyLater > 0) --d.readyLater;
+        // Marked owed in the same hold that ends the count, as a fetch's end is.
+        tell = owesTell(d);
     }
-    postEnded();
+    if (tell) postTell();
 }
 
 int CatalogueFetchesPending() {
@@ -353,8 +367,20 @@ int CatalogueFetchesPending() {
     return n;
 }
 
+std::vector<std::string> CatalogueFetchesEndedSince(std::uint64_t& mark) {
+    FetchLaterData& d = fetchLater();
+    std::lock_guard lock(d.mutex);
+    std::vector<std::string> keys;
+    auto it = std::upper_bound(d.ended.begin(), d.ended.end(), mark,
+                               [](std::uint64_t m, const auto& entry) { return m < entry.first; });
+    for (; it != d.ended.end(); ++it) keys.push_back(it->second);
+    mark = d.lastEnded;
+    return keys;
+}
+
 void ResetFetchLater() {
     FetchLaterData& d = fetchLater();
     std::lock_guard lock(d.mutex);
     d.keys.clear();
+    d.ended.clear();
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/thread/Cancel.h"
 
@@ -211,6 +212,12 @@ void RemoveFetchedLaterListener(int id);
 // as of files that came. GUI thread.
 void CatalogueReadyLaterBegins();
 void CatalogueReadyLaterEnds();
+// The keys whose fetch has ended (arrived, failed or given up) since `mark`
+// (0: since the start), in the order they ended; `mark` moves on past them.
+// So a listener finds what a batch brought without walking everything that
+// still waits or failed before; CatalogueFetchLaterState says how each
+// stands now. Each reader keeps a mark of its own.
+std::vector<std::string> CatalogueFetchesEndedSince(std::uint64_t& mark);
 // How many keys are waiting for their fetch or are being made ready, and
 // whether the listeners have yet to hear of one that ended (tests wait for
 // all to be none).

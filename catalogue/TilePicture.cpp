@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -148,9 +149,16 @@ PictureResult LoadPicture(const std::filesystem::path& path) {
     return r;
 }
 
+namespace {
+std::atomic<std::uint64_t> pictureFileChecks{0};
+}  // namespace
+
 bool PictureFileExistsNotEmpty(const std::filesystem::path& path) {
+    pictureFileChecks.fetch_add(1, std::memory_order_relaxed);
     return tessavo::platform::FileExistsNotEmpty(path);
 }
+
+std::uint64_t PictureFileChecks() { return pictureFileChecks.load(std::memory_order_relaxed); }
 
 bool StoreScrambledPicture(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::ifstream in(from, std::ios::binary);

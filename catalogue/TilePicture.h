@@ -73,6 +73,9 @@ PictureResult DecodePicture(std::string data, std::int64_t maxPixels = tessavo::
 
 // True when the file exists, can be read and is not empty.
 bool PictureFileExistsNotEmpty(const std::filesystem::path& path);
+// How many times PictureFileExistsNotEmpty was asked in this process (any
+// thread): what a list of missing pictures costs is counted in it.
+std::uint64_t PictureFileChecks();
 
 // The largest tile picture file that is read.
 inline constexpr std::uintmax_t kMaxPictureFileBytes = 64ull << 20;

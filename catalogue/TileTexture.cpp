@@ -352,10 +352,14 @@ TTileTexture* TTile::GetTexture(TTextureManager* manager, const TTileTexturePara
         if (texture->GLTextureId <= 0 && manager) {
             const TFetchLaterState state = CatalogueFetchLaterState(picture);
             if ((state == TFetchLaterState::Arrived || state == TFetchLaterState::Failed) &&
-                texture->InitFromTile(this, manager))
+                texture->InitFromTile(this, manager)) {
                 texture->PrepareGLTexture(parameters, &second, &third);
-            else if (CatalogueFetchLaterState(picture) == TFetchLaterState::Failed)
+                manager->NotePictureTakenIn(picture);
+            } else if (const TFetchLaterState now = CatalogueFetchLaterState(picture); now == TFetchLaterState::Failed) {
                 manager->NoteMissingPicture(picture);
+            } else if (now == TFetchLaterState::Waiting) {
+                manager->NoteTilePictureComing(picture);
+            }
         }
         return texture;
     }
@@ -364,8 +368,13 @@ TTileTexture* TTile::GetTexture(TTextureManager* manager, const TTileTexturePara
     texture->UseManager(manager);
     texture->InitFromTile(this, manager);
     texture->PrepareGLTexture(parameters, &second, &third);
-    if (manager && texture->GLTextureId <= 0 && CatalogueFetchLaterState(picture) == TFetchLaterState::Failed)
-        manager->NoteMissingPicture(picture);
+    if (manager && texture->GLTextureId <= 0) {
+        const TFetchLaterState now = CatalogueFetchLaterState(picture);
+        if (now == TFetchLaterState::Failed)
+            manager->NoteMissingPicture(picture);
+        else if (now == TFetchLaterState::Waiting)
+            manager->NoteTilePictureComing(picture);
+    }
     TTileTexture* raw = texture.get();
     if (textures.empty()) {
         TileTextureHolders& holders = tileTextureHolders();
@@ -512,8 +521,8 @@ int TTextureManager::GetTexture(const std::string& remote, const std::string& lo
                 if (const auto it = std::find(missing_.begin(), missing_.end(), id);
                     it != missing_.end() && fetchLater()) {
                     missing_.erase(it);
-                    placeholders_.push_back(id);
-                    missingNames_.erase(local);
+                    placeholders_.emplace(local, id);
+                    NotePictureTakenIn(local);
                 } else if (!downloadOnly && CatalogueFetchLaterState(local) == TFetchLaterState::Waiting) {
                     // Still on its way, perhaps for a room the person has
                     // left: this room shows it, and it goes with this room.
@@ -522,15 +531,15 @@ int TTextureManager::GetTexture(const std::string& remote, const std::string& lo
                 return downloadOnly ? 0 : id;
             }
             if (!fetchLater()) {
-                if (CatalogueFetchLaterState(local) == TFetchLaterState::Failed) missingNames_.insert(local);
+                if (CatalogueFetchLaterState(local) == TFetchLaterState::Failed) NoteMissingPicture(local);
                 return 0;
             }
-            missingNames_.erase(local);
+            NotePictureTakenIn(local);
             if (downloadOnly) return 0;
             const int id = UploadBitmap(plainPicture(colour));
             if (id == 0) return 0;
             items_.emplace_back(local, id);
-            placeholders_.push_back(id);
+            placeholders_.emplace(local, id);
             return id;
         }
         if (remote.empty())
@@ -540,8 +549,17 @@ int TTextureManager::GetTexture(const std::string& remote, const std::string& lo
     }
     if (!tp::PictureFileExistsNotEmpty(localPath) || downloadOnly) return 0;
 
-    for (const auto& [name, id] : items_)
-        if (tessavo::platform::EqualsAsciiNoCase(name, local)) return id;
+    for (const auto& [name, id] : items_) {
+        if (!tessavo::platform::EqualsAsciiNoCase(name, local)) continue;
+        // It stood in for a picture that did not come, and the picture is
+        // here now (it came another way): it shows it from now on.
+        if (const auto it = std::find(missing_.begin(), missing_.end(), id);
+            it != missing_.end() && UploadPictureFile(local, id) == id) {
+            missing_.erase(it);
+            NotePictureTakenIn(local);
+        }
+        return id;
+    }
 
     const int id = UploadPictureFile(local, 0);
     if (id == 0) return 0;
@@ -573,36 +591,46 @@ int TTextureManager::UploadPictureFile(const std::string& local, int into) {
 
 int TTextureManager::UploadArrivedPictures() {
     int replaced = 0;
-    std::vector<int> waiting;
-    for (const int id : placeholders_) {
-        const std::string local = GetTextureName(id);
-        switch (CatalogueFetchLaterState(local)) {
-        case TFetchLaterState::Waiting:
-            waiting.push_back(id);
-            break;
-        case TFetchLaterState::Arrived:
-            if (UploadPictureFile(local, id) == id) ++replaced;
-            break;
-        default:
+    // Only what ended since the last call is looked at: the textures still
+    // waiting for theirs, however many, are not.
+    for (const std::string& local : CatalogueFetchesEndedSince(endedMark_)) {
+        const TFetchLaterState state = CatalogueFetchLaterState(local);
+        // Asked for again meanwhile: it keeps waiting.
+        if (state == TFetchLaterState::Waiting) continue;
+        // A tile's picture the room waited for, that did not come.
+        if (tilePicturesComing_.erase(local) > 0 && state != TFetchLaterState::Arrived) NoteMissingPicture(local);
+        const auto [first, last] = placeholders_.equal_range(local);
+        std::vector<int> ids;
+        for (auto it = first; it != last; ++it) ids.push_back(it->second);
+        placeholders_.erase(first, last);
+        for (const int id : ids) {
+            if (state == TFetchLaterState::Arrived) {
+                if (UploadPictureFile(local, id) == id) ++replaced;
+                continue;
+            }
             // It did not come: the plain colour stays, and the picture is
             // asked for again when the room next needs it.
             missing_.push_back(id);
-            missingNames_.insert(local);
-            break;
+            NoteMissingPicture(local);
         }
     }
-    placeholders_ = std::move(waiting);
     return replaced;
 }
 
-std::vector<std::string> TTextureManager::MissingPictures() const {
-    std::vector<std::string> names;
-    for (const std::string& local : missingNames_) {
-        // Only what is still missing: the file may have come another way.
-        if (tessavo::tilepicture::PictureFileExistsNotEmpty(local)) continue;
-        names.push_back(std::filesystem::path(local).filename().string());
-    }
-    return names;
+void TTextureManager::NoteTilePictureComing(const std::string& local) { tilePicturesComing_.insert(local); }
+
+void TTextureManager::ForgetMissingPictures() {
+    if (missingNames_.Empty()) return;
+    missingNames_.Clear();
+    ++missingVersion_;
+}
+
+void TTextureManager::NoteMissingPicture(const std::string& local) {
+    if (missingNames_.Add(local)) ++missingVersion_;
+}
+
+void TTextureManager::NotePictureTakenIn(const std::string& local) {
+    if (missingNames_.Remove(local)) ++missingVersion_;
 }
 
 int TTextureManager::AddTexture(const std::string& name, const QImage& png) {
@@ -980,7 +1008,7 @@ void TTextureManager::DeleteAll(const std::set<int>& keep) {
     if (!ids.empty()) glDeleteTextures(static_cast<GLsizei>(ids.size()), ids.data());
     items_ = std::move(kept);
     std::erase_if(colourTextures_, [&keep](const auto& entry) { return !keep.count(entry.second); });
-    std::erase_if(placeholders_, [&keep](int id) { return !keep.count(id); });
+    std::erase_if(placeholders_, [&keep](const auto& entry) { return !keep.count(entry.second); });
     std::erase_if(missing_, [&keep](int id) { return !keep.count(id); });
     GiveBackTilePictures();
 }

@@ -14,9 +14,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "catalogue/MissingPictureList.h"
 #include "model3d/TextureSource.h"
 
 class TTile;
@@ -166,20 +168,35 @@ public:
     int GetTexture(const std::string& remote, const std::string& local, int32_t colour,
                    bool downloadOnly) override;
     // Puts the pictures that arrived since into the textures that stood in
-    // for them (same GL ids); the number replaced. GUI thread, its context
-    // current; the caller redraws.
+    // for them (same GL ids); the number replaced. What did not come is
+    // listed (MissingPictures), tile pictures the room waits for
+    // (NoteTilePictureComing) among them. GUI thread, its context current;
+    // the caller redraws.
     int UploadArrivedPictures();
     // Textures still showing a plain colour for a picture on its way.
     int PicturesComing() const { return static_cast<int>(placeholders_.size()); }
     // The file names of the pictures asked for whose fetch failed and that
-    // have not come since, in order of name. A texture that stood in for one
-    // keeps its plain colour and asks for it again when GetTexture is next
-    // asked for it; ForgetMissingPictures starts the list anew (the room
-    // needs its files anew: what it still lacks is asked for again).
-    std::vector<std::string> MissingPictures() const;
-    void ForgetMissingPictures() { missingNames_.clear(); }
-    // A picture of a tile (made by the tile, not here) whose fetch failed.
-    void NoteMissingPicture(const std::string& local) { missingNames_.insert(local); }
+    // have not been taken in since, in order of name. A texture that stood
+    // in for one keeps its plain colour and asks for it again when
+    // GetTexture is next asked for it (and shows it when it has come another
+    // way); ForgetMissingPictures starts the list anew (the room needs its
+    // files anew: what it still lacks is asked for again). The list is kept
+    // as it changes: asking for it, or whether it is empty, reads no files.
+    std::vector<std::string> MissingPictures() const { return missingNames_.Names(); }
+    bool AnyPictureMissing() const { return !missingNames_.Empty(); }
+    // Their file names joined by ", ", as the hint line names them.
+    const QString& MissingPicturesText() const { return missingNames_.Text(); }
+    std::size_t MissingPictureCount() const { return missingNames_.Count(); }
+    // Changes whenever the list does.
+    std::uint64_t MissingPicturesVersion() const { return missingVersion_; }
+    void ForgetMissingPictures();
+    // A picture of a tile (made by the tile, not here) whose fetch failed,
+    // and one that a tile's texture has taken in.
+    void NoteMissingPicture(const std::string& local);
+    void NotePictureTakenIn(const std::string& local);
+    // A picture of a tile that a texture of the room waits for: listed when
+    // its fetch ends without it.
+    void NoteTilePictureComing(const std::string& local);
     // Uploads a PNG-style image (alpha kept) and registers it under name; 0 for a null image.
     int AddTexture(const std::string& name, const QImage& png);
     // New GL texture with mipmaps from the picture as RGB; 0 for an empty picture.
@@ -264,10 +281,13 @@ private:
     std::vector<std::pair<std::string, int>> items_;
     // Textures showing a plain colour until their picture arrives, and those
     // whose picture did not come.
-    std::vector<int> placeholders_;
+    std::unordered_multimap<std::string, int> placeholders_;  // by the file asked for
     std::vector<int> missing_;
-    // Local paths of the pictures that did not come (MissingPictures).
-    std::set<std::string> missingNames_;
+    std::set<std::string> tilePicturesComing_;
+    std::uint64_t endedMark_ = 0;  // CatalogueFetchesEndedSince
+    // The pictures that did not come (MissingPictures).
+    TMissingPictureList missingNames_;
+    std::uint64_t missingVersion_ = 0;
     int uploadInto_ = 0;
     // Plain colour textures by colour, so asking again reuses the texture.
     std::map<int32_t, int> colourTextures_;

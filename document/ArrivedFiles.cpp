@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "catalogue/CatalogueDownloads.h"
@@ -112,23 +113,33 @@ bool TObjectsManager::TakeArrivedFiles(std::chrono::steady_clock::time_point unt
             return std::find(some.begin(), some.end(), wall) != some.end();
         };
         std::vector<TWallSegment*> remade = changed.walls;
+        // An inserted tile without its picture changes only when its picture
+        // came: one that did not come (a server that lacks ten thousand of
+        // them, each failure a batch of its own) leaves the walls alone.
+        std::unordered_set<std::string> cameSet;
+        for (std::string& key : CatalogueFetchesEndedSince(endedMark))
+            if (CatalogueFetchLaterState(key) == TFetchLaterState::Arrived)
+                cameSet.insert(std::move(key));
         for (TWallSegment* wall : walls->Segments) {
             // The wall whose inserts are being hung has them textured as
             // they are hung: fitted again below.
+            if (cameSet.empty())
+                break;
             if (!wall || !wall->Object3D || wall == pass.wall || listed(remade, wall) || listed(pass.due, wall))
                 continue;
             for (const TObject3DLayer* layer : wall->Object3D->Layers) {
                 const auto* insert = dynamic_cast<const TTileObject3DLayer*>(layer);
-                if (insert && insert->Tile && insert->Params.TextureId <= 0) {
+                if (insert && insert->Tile && insert->Params.TextureId <= 0 &&
+                    cameSet.count(insert->Tile->picturePath.native())) {
                     remade.push_back(wall);
                     break;
                 }
             }
         }
-        if (pass.wall) {
+        if (pass.wall && (!cameSet.empty() || listed(remade, pass.wall))) {
             // The inserts hung so far asked for their tiles' textures before
             // these came: hung again (the whole wall made again when its
-            // zones changed).
+            // zones changed). Files that did not come change nothing there.
             if (listed(remade, pass.wall))
                 pass.wall = nullptr;
             pass.relay = TWallInsertsRelay();
@@ -153,7 +164,7 @@ bool TObjectsManager::PicturesMissing() const
 {
     const TMyOpenGL* view = scene.Renderer();
     const TTextureManager* textures = view ? view->GetTextureManager() : nullptr;
-    return textures && !textures->MissingPictures().empty();
+    return textures && textures->AnyPictureMissing();
 }
 
 void TObjectsManager::RoomNeedsItsFilesAnew(bool anotherRoom)
@@ -171,46 +182,63 @@ void TObjectsManager::TellMissingRoomFiles()
 {
     // By name, each once: the elements whose models are on their way, and
     // those whose fetch failed (asked for again only by an open or a drag).
-    std::vector<std::string> names, coming, notSent;
+    std::vector<std::string> coming, notSent;
     if (TElementLista* list = project.Elements()) {
+        std::unordered_set<const TElementDaneBazowe*> seen;
+        std::unordered_set<std::string> named;
         for (TElement* item : list->Items()) {
             auto* e = dynamic_cast<TElementEx*>(item);
             const TElementDaneBazowe* base = e ? e->GetBaseData() : nullptr;
-            if (!e || e->Object3D || !base || std::find(names.begin(), names.end(), base->Name) != names.end())
+            if (!e || e->Object3D || !base || !seen.insert(base).second || !named.insert(base->Name).second)
                 continue;
-            names.push_back(base->Name);
             TElement* catalogue = e->GetCatalogueElement();
             (catalogue && catalogue->ModelComing() ? coming : notSent).push_back(base->Name);
         }
     }
     const TMyOpenGL* view = scene.Renderer();
     const TTextureManager* textures = view ? view->GetTextureManager() : nullptr;
-    const std::vector<std::string> pictures = textures ? textures->MissingPictures() : std::vector<std::string>();
-    if (!host || (names.empty() && pictures.empty() && !toldMissingFiles))
+    TToldMissing& told = toldMissing;
+    // The pictures' part of the text is put together again only when the
+    // list changed.
+    const std::uint64_t serial = textures ? textures->Serial() : 0;
+    const std::uint64_t version = textures ? textures->MissingPicturesVersion() : 0;
+    const bool picturesChanged = serial != told.textures || version != told.picturesVersion;
+    if (picturesChanged) {
+        told.textures = serial;
+        told.picturesVersion = version;
+        told.pictures = textures ? textures->MissingPictureCount() : 0;
+        told.pictureList = textures ? textures->MissingPicturesText() : QString();
+    }
+    const std::size_t names = coming.size() + notSent.size();
+    if (!host || (names == 0 && told.pictures == 0 && !toldMissingFiles))
         return;
-    tessavo::document::Trace(std::to_string(names.size()) + " element(s) wait for their models, " +
+    tessavo::document::Trace(std::to_string(names) + " element(s) wait for their models, " +
                              std::to_string(notSent.size()) + " of them not sent; " +
-                             std::to_string(pictures.size()) + " picture(s) not sent");
-    toldMissingFiles = !names.empty() || !pictures.empty();
-    auto listed = [](const std::vector<std::string>& some, QString (*text)(const std::string&)) {
-        QString list;
-        for (const std::string& name : some)
-            list += (list.isEmpty() ? QString() : QStringLiteral(", ")) + text(name);
-        return list;
-    };
-    const auto catalogueText = [](const std::string& name) { return tessavo::Cp1250ToQString(name); };
-    const auto fileName = [](const std::string& name) { return QString::fromStdString(name); };
-    QString hint;
-    const auto add = [&hint](const QString& sentence) {
-        hint += (hint.isEmpty() ? QString() : QStringLiteral(" ")) + sentence;
-    };
-    if (!coming.empty())
-        add(_TLUM.GetText(kTextElementsWaitForModels).arg(listed(coming, catalogueText)));
-    if (!notSent.empty())
-        add(_TLUM.GetText(kTextElementModelsNotSent).arg(listed(notSent, catalogueText)));
-    if (!pictures.empty())
-        add(_TLUM.GetText(kTextPicturesNotSent).arg(listed(pictures, fileName)));
-    host->SetStatusHintText(hint);
+                             std::to_string(told.pictures) + " picture(s) not sent");
+    toldMissingFiles = names > 0 || told.pictures > 0;
+    if (picturesChanged || coming != told.coming || notSent != told.notSent || !told.made) {
+        auto listed = [](const std::vector<std::string>& some) {
+            QString list;
+            for (const std::string& name : some)
+                list += (list.isEmpty() ? QString() : QStringLiteral(", ")) + tessavo::Cp1250ToQString(name);
+            return list;
+        };
+        QString hint;
+        const auto add = [&hint](const QString& sentence) {
+            hint += (hint.isEmpty() ? QString() : QStringLiteral(" ")) + sentence;
+        };
+        if (!coming.empty())
+            add(_TLUM.GetText(kTextElementsWaitForModels).arg(listed(coming)));
+        if (!notSent.empty())
+            add(_TLUM.GetText(kTextElementModelsNotSent).arg(listed(notSent)));
+        if (told.pictures > 0)
+            add(_TLUM.GetText(kTextPicturesNotSent).arg(told.pictureList));
+        told.hint = hint;
+        told.made = true;
+        told.coming = std::move(coming);
+        told.notSent = std::move(notSent);
+    }
+    host->SetStatusHintText(told.hint);
 }
 
 bool TObjectsManager::GoOnTakingArrivedFiles(std::chrono::steady_clock::time_point until)

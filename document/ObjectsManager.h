@@ -108,6 +108,8 @@
 #include "document/PlacementView.h"
 #include "document/SceneFollower.h"
 #include "geometry/Punkt.h"
+#include "platform/region/Region.h"
+#include "platform/region/TPoint.h"
 #include "view3d/ViewDocument.h"
 #include "view3d/ViewState.h"
 #include "walls/WallOpenings.h"
@@ -600,6 +602,8 @@ private:
     TElementMeshPass arrivalPass;
     bool arrivalChanged = false;  // ArrivedFilesChangedRoom
     TArrivedWallsPass arrivedWalls;  // the walls they still owe
+    // Where the fetches that ended were last read (CatalogueFetchesEndedSince).
+    std::uint64_t endedMark = 0;
     // The walls files that came changed, made again until `until` (at least
     // a step each call): true once all are.
     bool RemakeArrivedWalls(std::chrono::steady_clock::time_point until);
@@ -611,12 +615,34 @@ private:
     std::mt19937 random{0x7E55A70u};
     std::unique_ptr<TCategoryList> categoryList;
     bool toldMissingFiles = false;  // the hint line names models or pictures the room lacks
+    // What the hint line was last told the room lacks, and the text: told
+    // again as it was while none of it changed, so that a long list of
+    // pictures is put together once per change, not once per batch of files.
+    struct TToldMissing {
+        std::vector<std::string> coming, notSent;  // the elements' names
+        std::uint64_t textures = 0;                // the texture manager's serial,
+        std::uint64_t picturesVersion = 0;         // and its list's version then
+        std::size_t pictures = 0;
+        QString pictureList;
+        QString hint;
+        bool made = false;
+    };
+    TToldMissing toldMissing;
 
     // ---- tiles, wall editing, colour schemes ----
-    // Every door and window of the room listed anew by the walls it stands
-    // in, as an open lists them: a wall added or deleted changes which
-    // walls those are (a wall cut under a door, a corner it reaches into).
-    void RelistInWallElements();
+    // The doors and windows listed anew by the walls a change of the walls
+    // made or reshaped, as an open lists them: a wall added or deleted
+    // changes which walls those are (a wall cut under a door, a corner it
+    // reaches into). The walls as they were before the change
+    // (OutlinesOfWalls) say which ones it touched; the others keep their
+    // lists, which it did not change.
+    struct TWallOutline {
+        const TWallSegment* wall = nullptr;
+        std::vector<TPoint> points;
+        tessavo::RegionRect extent;
+    };
+    std::vector<TWallOutline> OutlinesOfWalls() const;
+    void RelistInWallElements(const std::vector<TWallOutline>& before);
     // Lays a tile on a layer without the rebuild (ApplyTileToObjectLayer);
     // false when nothing was to be redrawn.
     bool LayTileOnLayer(TObject3D* object, TTile* tile, float angle, int layerIndex, bool skipOwnerLookup,
@@ -715,6 +741,10 @@ private:
     // True when it left the wall's decorative tiles to hang (hangInserts unset).
     bool ApplyWallZoneTextures(TWallSegment* wall, TTeksturyObiektu* wallTextures, bool hangInserts = true);
     void ApplyFloorTextures();
+    // For each floor layer, the line of the floor texture table that holds
+    // its entry (kNotListed for none).
+    static constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> FirstFloorTextureLines() const;
     void ApplyElementMaterials(TElementEx* element);
     void CreateElementObject3D(TElementEx* element, TElementEx* source);
     // The element's own layer looks (TElementEx::Looks), taken from its model

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -202,6 +203,7 @@ TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, b
     }
     // The new wall's bands and scheme are part of adding it: one change.
     auto edit = project.Edit(TModelChange::Walls);
+    const std::vector<TWallOutline> outlines = OutlinesOfWalls();
     SetWallMeshesAside(-1);
     const GridKeys keys = RememberGridKeys(w);
     TWallSegment* segment =
@@ -214,7 +216,7 @@ TWallSegment* TObjectsManager::AddWall(const Point3& start, const Point3& end, b
         SetWallBands(segment, &bottom, &decor, 0, 0, 0);
         if (applyScheme)
             ApplyColorSchemeToWall(segment);
-        RelistInWallElements();
+        RelistInWallElements(outlines);
         edit.Changed();
     }
     BuildFloorTilesList();
@@ -229,6 +231,7 @@ void TObjectsManager::DeleteWall(TWallSegment* wall)
     if (position < 0)
         return;
     auto edit = project.Edit(TModelChange::Walls);
+    const std::vector<TWallOutline> outlines = OutlinesOfWalls();
     SetWallMeshesAside(position);
     DropWallMesh(wall);
     const GridKeys keys = RememberGridKeys(project.Walls());
@@ -249,10 +252,20 @@ void TObjectsManager::DeleteWall(TWallSegment* wall)
     if (viewRecord)
         project.Walls()->UpdateRegions(viewRecord.get());
     if (deleted)
-        RelistInWallElements();
+        RelistInWallElements(outlines);
 }
 
-void TObjectsManager::RelistInWallElements()
+std::vector<TObjectsManager::TWallOutline> TObjectsManager::OutlinesOfWalls() const
+{
+    std::vector<TWallOutline> outlines;
+    if (const TWalls* walls = project.Walls())
+        for (const TWallSegment* s : walls->Segments)
+            if (s)
+                outlines.push_back({s, s->PlanPoints, s->PlanRegion ? s->PlanRegion->Extent() : tessavo::RegionRect{}});
+    return outlines;
+}
+
+void TObjectsManager::RelistInWallElements(const std::vector<TWallOutline>& before)
 {
     TWalls* walls = project.Walls();
     // The designer's list holds no doors or windows; the room's wait for it.
@@ -261,10 +274,51 @@ void TObjectsManager::RelistInWallElements()
     // The walls' regions, which the listing tests against, as the walls are now.
     if (viewRecord)
         walls->UpdateRegions(viewRecord.get());
-    for (TWallSegment* s : walls->Segments)
-        if (s && s->Openings)
-            s->Openings->Clear();
-    AssignInWallElementsToWalls();
+    // The walls the change made or reshaped: a wall's region is its outline
+    // within the walls' bound, so one whose outline and extent are as they
+    // were overlaps what it did. Ten thousand doors of a room stay listed
+    // where they are when a wall is drawn elsewhere.
+    std::unordered_map<const TWallSegment*, const TWallOutline*> was;
+    for (const TWallOutline& o : before)
+        was.emplace(o.wall, &o);
+    struct Changed {
+        TWallSegment* wall;
+        tessavo::RegionRect extent;
+        bool outlined;
+    };
+    std::vector<Changed> changed;
+    for (TWallSegment* s : walls->Segments) {
+        if (!s || !s->Openings)
+            continue;
+        const tessavo::RegionRect extent = s->PlanRegion ? s->PlanRegion->Extent() : tessavo::RegionRect{};
+        const auto it = was.find(s);
+        if (it != was.end() && it->second->points == s->PlanPoints && it->second->extent == extent)
+            continue;
+        s->Openings->Clear();
+        changed.push_back({s, extent, s->PlanPoints.size() >= 3});
+    }
+    TElementLista* list = GetCurrentElementList();
+    if (changed.empty() || !list)
+        return;
+    // Each of them lists the doors and windows it overlaps, in the list's
+    // order, as the open does: those whose footprint reaches its extent are
+    // tested (a wall without an outline is tested with every one).
+    const auto meet = [](const tessavo::RegionRect& a, const tessavo::RegionRect& b) {
+        return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+    };
+    for (TElement* item : list->Items()) {
+        auto* p = dynamic_cast<TElementEx*>(item);
+        const TElementDaneBazowe* base = p ? p->GetBaseData() : nullptr;
+        if (!base || (base->OrderKind != 3 && base->OrderKind != 4))
+            continue;
+        TElementEx* tested = draggedElement ? draggedElement.get() : p;
+        const tessavo::Region* footprint = tested->GetFootprintRegion();
+        const tessavo::RegionRect reach = footprint ? footprint->Extent() : tessavo::RegionRect{};
+        const bool placed = reach.left < reach.right && reach.top < reach.bottom;
+        for (const Changed& c : changed)
+            if (!c.outlined || (placed && meet(reach, c.extent)))
+                AssignElementToWall(p, c.wall, nullptr);
+    }
 }
 
 void TObjectsManager::DeleteWallMergingHalves(TWallSegment* wall)

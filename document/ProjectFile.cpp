@@ -667,9 +667,10 @@ bool TProjectApply::Step(std::chrono::steady_clock::time_point until)
             }
             break;
         case Phase::Tiles:
-            TakeTiles();
-            Lap("tiles listed, elements put in draw order");
-            phase_ = doc_.scene.Renderer() ? Phase::SceneBegin : Phase::Counting;
+            if (TakeTiles(until)) {
+                Lap("tiles listed, elements put in draw order");
+                phase_ = doc_.scene.Renderer() ? Phase::SceneBegin : Phase::Counting;
+            }
             break;
         case Phase::SceneBegin: {
             // RebuildScene, its element meshes a few at a time. The list of
@@ -821,39 +822,66 @@ bool TProjectApply::MeasureFootprints(std::chrono::steady_clock::time_point unti
     return true;
 }
 
-void TProjectApply::TakeTiles()
+bool TProjectApply::TakeTiles(std::chrono::steady_clock::time_point until)
 {
     TProjectLoadReport& report = doc_.project.LastProjectLoad();
     TDocumentModel& project = doc_.project;
     TProjectFileBody& body = read_.Body;
     TWalls* w = project.Walls();
-    const bool tilesLoaded = read_.TilesRead && TileCatalogueLoaded();
+    // Each of the file's lists may hold a hundred thousand entries: they are
+    // taken a few hundred at a time, the clock asked between.
+    constexpr std::size_t kBetweenClocks = 256;
+    std::size_t taken = 0;
+    const auto goOn = [&taken, until] {
+        return ++taken % kBetweenClocks != 0 || std::chrono::steady_clock::now() < until;
+    };
+    TilesPass& pass = tilesPass_;
 
-    project.SetFloorTextureTable(nullptr);
-    if (body.FloorTextures && !body.FloorTextures->empty()) {
-        project.SetFloorTextureTable(std::make_unique<TNumberedLines>());
-        for (const TProjectFloorTexture& t : *body.FloorTextures) {
+    if (pass.stage == TilesPass::Stage::Begin) {
+        pass.tilesLoaded = read_.TilesRead && TileCatalogueLoaded();
+        project.SetFloorTextureTable(nullptr);
+        if (body.FloorTextures && !body.FloorTextures->empty()) {
+            project.SetFloorTextureTable(std::make_unique<TNumberedLines>());
+            project.FloorTextureTable()->reserve(3 * body.FloorTextures->size());
+        }
+        project.RestoreReflectionFactor(body.ReflectionFactor.value_or(kDefaultReflectionFactor));
+        // What the file lays on the floor and the walls goes to the
+        // used-tiles list, checked against the walls read and the tile
+        // catalogue; the scene rebuild lays it.
+        if (body.HasTilesSection && pass.tilesLoaded && !project.UsedTiles())
+            project.SetUsedTiles(std::make_unique<TLoadedTileTextureListManager>());
+        pass.stage = TilesPass::Stage::FloorTextures;
+        pass.next = 0;
+    }
+
+    if (pass.stage == TilesPass::Stage::FloorTextures) {
+        const std::size_t count = body.FloorTextures ? body.FloorTextures->size() : 0;
+        for (; pass.next < count; ++pass.next) {
+            if (!goOn())
+                return false;
+            TProjectFloorTexture& t = (*body.FloorTextures)[pass.next];
             project.FloorTextureTable()->emplace_back(t.LayerName, t.Angle);
             project.FloorTextureTable()->emplace_back(t.LayerName, t.Width);
-            project.FloorTextureTable()->emplace_back(t.TextureName, t.Height);
+            project.FloorTextureTable()->emplace_back(std::move(t.TextureName), t.Height);
             // The polygon keeps its angle, so that the next save writes it again.
             const int polygon = FloorPolygonOfLayer(t.LayerName, -1);
             if (polygon >= 0 && polygon < w->GetFloorPolygonCount() && t.Angle >= -360 && t.Angle <= 360)
                 w->SetFloorTileAngle(polygon, static_cast<float>(t.Angle));
         }
+        body.FloorTextures.reset();
+        pass.stage = TilesPass::Stage::FloorTiles;
+        pass.next = 0;
     }
 
-    project.RestoreReflectionFactor(body.ReflectionFactor.value_or(kDefaultReflectionFactor));
+    const bool laid = body.HasTilesSection && pass.tilesLoaded;
+    TTilesDBLoader* loader = TTilesDBLoader::Instance();
+    auto tileKnown = [loader](const std::string& name) { return loader->FindTile(name, "", "") != nullptr; };
 
-    // What the file lays on the floor and the walls goes to the used-tiles
-    // list, checked against the walls read and the tile catalogue; the
-    // scene rebuild lays it.
-    if (body.HasTilesSection && tilesLoaded) {
-        if (!project.UsedTiles())
-            project.SetUsedTiles(std::make_unique<TLoadedTileTextureListManager>());
-        TTilesDBLoader* loader = TTilesDBLoader::Instance();
-        auto tileKnown = [loader](const std::string& name) { return loader->FindTile(name, "", "") != nullptr; };
-        for (std::size_t k = 0; k < body.FloorTiles.size(); ++k) {
+    if (pass.stage == TilesPass::Stage::FloorTiles) {
+        for (; laid && pass.next < body.FloorTiles.size(); ++pass.next) {
+            if (!goOn())
+                return false;
+            const std::size_t k = pass.next;
             const TProjectLaidTile& t = body.FloorTiles[k];
             // The angle goes with its own polygon, named by the layer.
             const int polygon = FloorPolygonOfLayer(t.LayerName, static_cast<int>(k));
@@ -871,7 +899,15 @@ void TProjectApply::TakeTiles()
             w->SetFloorTileAngle(polygon, t.Angle);
             keptFloor_.push_back({polygon, t.LayerName});
         }
-        for (const TProjectLaidTile& t : body.WallTiles) {
+        pass.stage = TilesPass::Stage::WallTiles;
+        pass.next = 0;
+    }
+
+    if (pass.stage == TilesPass::Stage::WallTiles) {
+        for (; laid && pass.next < body.WallTiles.size(); ++pass.next) {
+            if (!goOn())
+                return false;
+            const TProjectLaidTile& t = body.WallTiles[pass.next];
             const int zone = WallZoneIndex(t.LayerName);
             if (t.WallIndex < 0 || t.WallIndex >= w->SegmentCount() || zone < 0 || !UsableKey(t) ||
                 !tileKnown(t.TileName)) {
@@ -888,7 +924,15 @@ void TProjectApply::TakeTiles()
             item->groutColour = t.GroutColour;
             keptWalls_.push_back({t.WallIndex, item->layerName});
         }
-        for (const TProjectInsertedTile& t : body.InsertedTiles) {
+        pass.stage = TilesPass::Stage::Inserts;
+        pass.next = 0;
+    }
+
+    if (pass.stage == TilesPass::Stage::Inserts) {
+        for (; laid && pass.next < body.InsertedTiles.size(); ++pass.next) {
+            if (!goOn())
+                return false;
+            const TProjectInsertedTile& t = body.InsertedTiles[pass.next];
             if (t.WallIndex < 0 || t.WallIndex >= w->SegmentCount() || !IsTiledZone(t.ZoneKey) || t.Row < 0 ||
                 t.Column < 0 || !tileKnown(t.TileName)) {
                 ++report.InsertedTilesDropped;
@@ -903,6 +947,8 @@ void TProjectApply::TakeTiles()
             item->tileName = t.TileName;
             keptInserts_.push_back({t.WallIndex, item->layerName, t.Row, t.Column});
         }
+        pass.stage = TilesPass::Stage::Done;
+        pass.next = 0;
     }
 
     if (!body.Elements.empty()) {
@@ -917,6 +963,7 @@ void TProjectApply::TakeTiles()
     }
     // The records are all placed: what is left of them goes now.
     body.Elements = std::vector<TElementRecord>();
+    return true;
 }
 
 void TProjectApply::EndScene()

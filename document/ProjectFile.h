@@ -298,7 +298,7 @@ private:
     void TakeWalls();
     bool PlaceElements(std::chrono::steady_clock::time_point until);
     bool MeasureFootprints(std::chrono::steady_clock::time_point until);
-    void TakeTiles();
+    bool TakeTiles(std::chrono::steady_clock::time_point until);
     void CountWhatWasNotLaid();
     void EndScene();
     void Lap(const char* what);
@@ -327,6 +327,14 @@ private:
         std::int32_t row = -1, column = -1;
     };
     std::vector<Kept> keptFloor_, keptWalls_, keptInserts_;
+    // Where taking the file's floor textures and tiles stands between steps.
+    struct TilesPass {
+        enum class Stage { Begin, FloorTextures, FloorTiles, WallTiles, Inserts, Done };
+        Stage stage = Stage::Begin;
+        std::size_t next = 0;
+        bool tilesLoaded = false;  // the tile catalogue, as it was when the tiles began
+    };
+    TilesPass tilesPass_;
     std::set<const TElement*> askedModels_;  // whose models were asked for again
 };
 

@@ -3,9 +3,14 @@
 // walls block.
 #include "document/ObjectsManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "catalogue/ElemBase.h"
 #include "catalogue/LayerTileBindings.h"
@@ -300,11 +305,56 @@ TTeksturaElementu* TObjectsManager::FindTextureByFileName(const std::string& pat
     return project.ElementBase() ? project.ElementBase()->FindTextureByPath(path) : nullptr;
 }
 
+std::vector<std::size_t> TObjectsManager::FirstFloorTextureLines() const
+{
+    // A layer's entry is the first line that bears its name (letters folded),
+    // whichever of an entry's three lines that is, with two lines after it.
+    // The floor's layer names are found in one walk of the table, not one
+    // walk for each layer: a file may hold a hundred thousand entries.
+    const int layers = scene.Floor() ? scene.Floor()->LayerCount() : 0;
+    std::vector<std::size_t> first(static_cast<std::size_t>(std::max(layers, 0)), kNotListed);
+    const TNumberedLines* table = project.FloorTextureTable();
+    if (!table || layers <= 0)
+        return first;
+    const auto folded = [](std::string_view text) {
+        std::string f(text);
+        for (char& c : f)
+            c = static_cast<char>(tessavo::platform::FoldCp1250(static_cast<unsigned char>(c)));
+        return f;
+    };
+    std::unordered_map<std::string, std::size_t> byName;
+    std::size_t shortest = std::string::npos, longest = 0;
+    for (int i = 0; i < layers; ++i) {
+        const std::string& name = scene.Floor()->Layer(i)->GetName();
+        byName.try_emplace(folded(name), static_cast<std::size_t>(i));
+        shortest = std::min(shortest, name.size());
+        longest = std::max(longest, name.size());
+    }
+    std::size_t left = byName.size();
+    std::string line;
+    for (std::size_t k = 0; k + 2 < table->size() && left > 0; ++k) {
+        const std::string& text = (*table)[k].first;
+        if (text.size() < shortest || text.size() > longest)
+            continue;
+        line = folded(text);
+        const auto it = byName.find(line);
+        if (it == byName.end() || first[it->second] != kNotListed)
+            continue;
+        first[it->second] = k;
+        --left;
+    }
+    // Layers of one name (none are made so) share the first's entry.
+    for (int i = 0; i < layers; ++i)
+        first[static_cast<std::size_t>(i)] = first[byName.at(folded(scene.Floor()->Layer(i)->GetName()))];
+    return first;
+}
+
 void TObjectsManager::ApplyFloorTextures()
 {
     if (!scene.Floor())
         return;
     TTextureManager* textures = scene.Renderer() ? scene.Renderer()->GetTextureManager() : nullptr;
+    const std::vector<std::size_t> found = FirstFloorTextureLines();
     for (int i = 0; i < scene.Floor()->LayerCount(); ++i) {
         TObject3DLayer* layer = scene.Floor()->Layer(i);
         const std::string name = layer->GetName();
@@ -312,11 +362,10 @@ void TObjectsManager::ApplyFloorTextures()
         TDaneTeksturyObiektu* record = nullptr;
         bool fromFile = false, listed = false, savedTexture = false;
 
-        if (project.FloorTextureTable()) {
+        if (project.FloorTextureTable() && found[static_cast<std::size_t>(i)] != kNotListed) {
             const TNumberedLines& lines = *project.FloorTextureTable();
-            for (std::size_t k = 0; k + 2 < lines.size(); ++k) {
-                if (tessavo::platform::CompareCp1250NoCase(lines[k].first, name) != 0)
-                    continue;
+            {
+                const std::size_t k = found[static_cast<std::size_t>(i)];
                 angle = static_cast<float>(lines[k].second);
                 // The file holds the name as text (Windows-1250); the catalogue's
                 // file names are paths (UTF-8).
@@ -325,7 +374,6 @@ void TObjectsManager::ApplyFloorTextures()
                 record = width <= 0 || height <= 0 ? project.ObjectTextures()->FindByFileName(texture)
                                                    : project.ObjectTextures()->FindByFileNameAndSize(texture, width, height);
                 fromFile = record != nullptr;
-                break;
             }
         }
         if (!record && project.UsedTiles()) {

@@ -4,6 +4,8 @@
 #include "catalogue/TileTree.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace tessavo::app {
 
@@ -79,11 +81,29 @@ int TilePictureWorkers::Start(TilePictureJob job, TilePictureDelivery deliver, s
     // job is cancelled, nothing more is handed back, whatever was on its way.
     w.Start(
         [&w, job = std::move(job), delivery]() mutable {
+            // The tiles of a collection often show one picture: it is read
+            // and shrunk once for all of them, and they share that one image.
+            struct Made {
+                QImage picture;
+                bool failed;
+            };
+            std::map<std::tuple<std::filesystem::path, int, int, bool>, Made> made;
             for (std::size_t i = 0; i < job.tiles.size(); ++i) {
                 if (tessavo::platform::Worker::CancelledHere()) return;
                 TilePictureSource& source = job.tiles[i];
-                QImage picture = MakeTilePicture(source);
-                const bool failed = source.failed;
+                QImage picture;
+                bool failed = source.failed;
+                if (source.picture.empty()) {
+                    picture = MakeTilePicture(source);
+                } else {
+                    auto [at, first] = made.try_emplace({source.picture, source.width, source.height, source.failed});
+                    if (first) {
+                        at->second.picture = MakeTilePicture(source);
+                        at->second.failed = source.failed;
+                    }
+                    picture = at->second.picture;
+                    failed = at->second.failed;
+                }
                 w.Post([delivery, i, picture = std::move(picture), failed] {
                     if (*delivery) (*delivery)(static_cast<int>(i), picture, failed);
                 });

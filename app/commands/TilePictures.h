@@ -6,6 +6,8 @@
 // each result is handed back on the GUI thread, in the order of the job. The
 // worker does not wait for the GUI thread to take a result: it goes on with
 // the next picture while the GUI thread is busy (building a room, say).
+// Tiles of one job that show the same picture at the same size are handed
+// one image, made once.
 //
 //     TilePictureWorkers pictures;
 //     int job = pictures.Start(TilePictureJob::Thumbnails(tiles),

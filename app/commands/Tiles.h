@@ -37,8 +37,10 @@
 
 #include <QImage>
 #include <QString>
+#include <QTimer>
 
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -391,6 +393,10 @@ private:
     TColourEntry* ColourEntryOf(TDaneTeksturyObiektu* record);
     void ReloadColours(std::vector<TDaneTeksturyObiektu*> matches);
     void AddTileRow(TTile* tile, const QImage& thumbnail);
+    // The rows the pictures' worker handed back, added a slice at a time:
+    // a worker that hands back thousands at once (tiles of one picture)
+    // does not hold the GUI thread while they go into the list.
+    void AddPendingRows();
     void TileListDone();
     TModelEdits& edits_;
     TSceneFollower& scene_;
@@ -404,6 +410,9 @@ private:
     float bandTileAngles_[3] = {0.0f, 0.0f, 0.0f};
     std::unique_ptr<TilePictureWorkers> pictures_;
     int fillJob_ = -1;
+    std::deque<std::pair<TTile*, QImage>> pendingRows_;
+    std::unique_ptr<QTimer> rowsTimer_;
+    bool fillEnded_ = false;  // the worker has handed back its last row
     int listedPosition_ = -1;
     bool tileListBusy_ = false;
     // The colour entries, one per object-texture record for the whole run:

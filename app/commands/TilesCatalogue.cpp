@@ -3,6 +3,8 @@
 // floor rotation buttons; the commands' life.
 #include "app/commands/Tiles.h"
 
+#include <QElapsedTimer>
+
 #include "app/commands/TilePictures.h"
 #include "catalogue/TilePicture.h"
 #include "catalogue/TileTexture.h"
@@ -210,8 +212,11 @@ std::vector<TTile*> FilteredTiles(const TTileTreeNode* node, const TTileKindFilt
 
 TilesCommands::TilesCommands(TObjectsManager& document, TTilesWindow& window, TDownloadLists& lists)
     : edits_(EditsOf(document)), scene_(SceneFollowerOf(document)), services_(ServicesOf(document)), window_(window),
-      lists_(lists), pictures_(std::make_unique<TilePictureWorkers>()) {
+      lists_(lists), pictures_(std::make_unique<TilePictureWorkers>()), rowsTimer_(std::make_unique<QTimer>()) {
     if (!TilePictureWorkers::Program()) TilePictureWorkers::SetProgram(pictures_.get());
+    rowsTimer_->setSingleShot(true);
+    rowsTimer_->setInterval(0);
+    QObject::connect(rowsTimer_.get(), &QTimer::timeout, [this] { AddPendingRows(); });
 }
 
 TilesCommands::~TilesCommands() {
@@ -232,6 +237,8 @@ TTextureManager* TilesCommands::Textures() const {
 
 void TilesCommands::CatalogueLoaded() {
     if (fillJob_ >= 0) pictures_->Cancel(fillJob_);
+    pendingRows_.clear();
+    rowsTimer_->stop();
     TileListDone();
     // The tiles listed so far belonged to the catalogue that went.
     listedPosition_ = -1;
@@ -248,6 +255,9 @@ void TilesCommands::FillTileList(int position) {
     // A list being filled gives way to the new one.
     if (fillJob_ >= 0) pictures_->Cancel(fillJob_);
     fillJob_ = -1;
+    pendingRows_.clear();
+    rowsTimer_->stop();
+    fillEnded_ = false;
     listedPosition_ = position;
     window_.ClearTileList();
     shownTiles_.clear();
@@ -283,9 +293,28 @@ void TilesCommands::FillTileList(int position) {
             // Made meanwhile on the GUI thread (a drop, a report): that one counts.
             if (!tile->thumbnailBitmap && !thumbnail.isNull())
                 tile->thumbnailBitmap = std::make_unique<QImage>(thumbnail);
-            if (tile->thumbnailBitmap) AddTileRow(tile, *tile->thumbnailBitmap);
+            if (!tile->thumbnailBitmap) return;
+            pendingRows_.emplace_back(tile, *tile->thumbnailBitmap);
+            if (!rowsTimer_->isActive()) rowsTimer_->start();
         },
-        [this] { TileListDone(); });
+        [this] {
+            fillEnded_ = true;
+            if (pendingRows_.empty()) TileListDone();
+        });
+}
+
+void TilesCommands::AddPendingRows() {
+    QElapsedTimer clock;
+    clock.start();
+    while (!pendingRows_.empty() && clock.elapsed() < 15) {
+        const auto [tile, thumbnail] = std::move(pendingRows_.front());
+        pendingRows_.pop_front();
+        AddTileRow(tile, thumbnail);
+    }
+    if (!pendingRows_.empty())
+        rowsTimer_->start();
+    else if (fillEnded_)
+        TileListDone();
 }
 
 void TilesCommands::AddTileRow(TTile* tile, const QImage& thumbnail) {
@@ -302,7 +331,9 @@ void TilesCommands::TileListDone() {
     }
 }
 
-bool TilesCommands::TileListFilling() const { return fillJob_ >= 0 && pictures_->Running(fillJob_); }
+bool TilesCommands::TileListFilling() const {
+    return fillJob_ >= 0 && (pictures_->Running(fillJob_) || !pendingRows_.empty());
+}
 
 TTile* TilesCommands::GetShownTile(int tag) const {
     if (tag < 0 || tag >= static_cast<int>(shownTiles_.size())) return nullptr;

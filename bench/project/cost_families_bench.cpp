@@ -41,10 +41,16 @@
 // grout colour of its own on every wall zone, and weighs the memory it
 // takes beyond the 3D view's.
 //
-// The last family opens twenty projects of many tile keys in turn, each in
+// Another family opens twenty projects of many tile keys in turn, each in
 // the one program, and holds the memory after them against the last opened
 // alone in a fresh one (goal: within x1.25): what a project leaves behind
 // when it goes adds up there.
+//
+// After them: a project of floor textures in a file of 125 rooms; a wall of
+// decorative tiles whose pictures the catalogue server does not have, each
+// failure taken as the main window takes what came and named on the status
+// line; and a collection whose tiles all show one picture, chosen in the
+// tile list. The last two run in a process of their own with windows.
 //
 // Usage: bench_cost_families [family]    (default: every family; a family by its number, from 1)
 //
@@ -76,14 +82,19 @@
 
 #include <time.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 
 #include <zlib.h>
 
 #include <GL/gl.h>
 
 #include "app/commands/Tiles.h"
+#include "catalogue/CatalogueDownloads.h"
 #include "bench/support/program_run.h"
 #include "bench/support/quiet_host.h"
 #include "bench/support/sample_server.h"
@@ -92,6 +103,7 @@
 #include "catalogue/FlatTextParser.h"
 #include "catalogue/ListaBaz.h"
 #include "catalogue/ObjectTextures.h"
+#include "catalogue/TilePicture.h"
 #include "catalogue/TileTexture.h"
 #include "catalogue/TileTree.h"
 #include "catalogue/TilesDBLoader.h"
@@ -106,10 +118,16 @@
 #include "render/PhotoScene.h"
 #include "render/frontend/Tessavo2Render.h"
 #include "geometry/GlobalClasses/Streams.h"
+#include "platform/image/Image.h"
+#include "net/DownloadLists.h"
+#include "net/NetModule.h"
+#include "platform/ui/ImageListBox.h"
+#include "platform/ui/LineLabel.h"
 #include "tests/document/cost_families.h"
 #include "tests/document/grout_families.h"
 #include "tests/support/egl_surface.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
 #include "view3d/MyOpenGL.h"
 #include "walls/WallSegment.h"
@@ -254,7 +272,7 @@ public:
     // evenly (0: the sample's alone). Loaded as the start loads it, after
     // an empty project is open; the seconds the load took (on its worker in
     // the program), or -1.
-    double UseTileCatalogue(int tiles, int collections = 1)
+    double UseTileCatalogue(int tiles, int collections = 1, int tileMm = 300, bool onePicture = false)
     {
         Apply(empty_, nullptr);
         const fs::path sample = dir_ / "server" / "tiles" / "tiles.db";
@@ -293,8 +311,9 @@ public:
                         row({{"ID", std::to_string(1'000'000 + i)},
                              {"COLLECTION", std::to_string(kFirstCollection + i % collections)},
                              {"NAME", "Bench tile " + std::to_string(100'000'000 + i)},
-                             {"PICTURE", "bench/" + std::to_string(i) + ".jpg"},
-                             {"X", "300"}, {"Y", "300"}, {"PRICE", "10"}, {"TYPE", "2"}, {"COUNTING_METHOD", "0"}});
+                             {"PICTURE", onePicture ? std::string("bench/shared.jpg") : "bench/" + std::to_string(i) + ".jpg"},
+                             {"X", std::to_string(tileMm)}, {"Y", std::to_string(tileMm)}, {"PRICE", "10"},
+                             {"TYPE", "2"}, {"COUNTING_METHOD", "0"}});
                 }
                 for (int r = 0; r < db.RowCount(); ++r) {
                     std::vector<std::string> values;
@@ -474,6 +493,18 @@ std::vector<Family> Families()
         {"decorative tiles named after a first collection of 100,000 tiles", "tiles",
          {{"1x", 100}, {"10x", 1'000}, {"100x", 10'000}},
          [](const CostCatalogue& c, int n) { return InsertedTiles(c, n); }, 100'000},
+    };
+}
+
+// Project families numbered after the rows that follow Families() (the
+// database, the grout colours, the tile tree, the colour scheme).
+std::vector<Family> LaterFamilies()
+{
+    using namespace costfamilies;
+    return {
+        {"floor textures in the file of 125 rooms, their own named last", "entries",
+         {{"1x", 1'000}, {"10x", 10'000}, {"limit", kEntriesLimit}},
+         [](const CostCatalogue& c, int n) { return FloorTextureEntries(c, n); }},
     };
 }
 
@@ -1199,10 +1230,436 @@ int RunDatabase(Bench& bench, int number)
     return std::max(status, own);
 }
 
+// ---- decorative tiles whose pictures do not come ------------------------------------
+
+// How long the catalogue server takes to say it has not got a picture: a
+// server across a network, not one on this machine's loopback.
+constexpr int kNotFoundMs = 2;
+
+// The document's host with the window's status line: the main window's
+// hint line on the screen, its text set as the main window sets it.
+class StatusLineHost : public benchsupport::QuietHost {
+public:
+    StatusLineHost()
+    {
+        label_.resize(1200, 24);
+        label_.show();
+    }
+    void SetStatusHintText(const QString& text) override
+    {
+        label_.setLineText(text);
+        ++told_;
+    }
+    int Told() const { return told_; }
+    QString Text() const { return label_.lineText(); }
+
+private:
+    tessavo::ui::LineLabel label_;
+    int told_ = 0;
+};
+
+// In a process of its own with windows (a catalogue file missing is fetched
+// later only where the GUI thread shows windows): a tile catalogue whose
+// first collection holds `tiles` tiles, each with a picture of its own that
+// the catalogue server does not give (nothing answers at its address), and
+// a project of as many decorative tiles, one of each. The project opened as
+// the open command opens it, then the GUI thread's turns as the main window
+// takes what came, until every fetch has ended: each failure comes back,
+// the room takes it and the status line names what did not come. Prints
+// "missing <GUI s> <longest step s> <hint texts> <names in the last>".
+int MissingPicturesChild(const fs::path& tree, int tiles)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "bench_cost_families";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    tessavo::test::TempDir dir;
+    tessavo::test::ScopedEnv sample("TESSAVO_SAMPLE_TREE", tree.string());
+    fs::create_directories(dir.path() / "run");
+    fs::permissions(dir.path() / "run", fs::perms::owner_all);
+    tessavo::test::ScopedEnv runtime("XDG_RUNTIME_DIR", (dir.path() / "run").string());
+    Bench bench(dir.path());
+    if (!bench.Start())
+        return 2;
+    costfamilies::CostCatalogue names = bench.Names();
+    const int cell = std::min(names.cellWidth, names.cellHeight);
+    // The catalogue server: it answers every question about a picture with
+    // "not found", as a server that lacks them does, after a little while.
+    tessavo::test::FileServer server(kNotFoundMs);
+    WriteFile(dir.path() / "cache" / "tessavo" / "config.php",
+              "[TILESDB]\r\nNAME=Tiles\r\nHOST=" + server.HostAndPort() +
+                  "\r\nREMOTEPICTURESPATH=/pict/\r\nFILENAME=tiles.db\r\nLOCALDIR=tiles\r\nOFFLINE=1\r\n");
+    if (bench.UseTileCatalogue(tiles, 1, cell) < 0)
+        return 2;
+    TObjectsManager& doc = bench.Document();
+    StatusLineHost host;
+    doc.SetHost(&host);
+    TNetModule net;
+    NetModule = &net;
+    tessavo::net::ConnectCatalogueDownloads(net);
+
+    double gui = 0, longest = 0;
+    const auto timed = [&](const std::function<void()>& step) {
+        const double t = ThreadSeconds();
+        step();
+        const double took = ThreadSeconds() - t;
+        gui += took;
+        longest = std::max(longest, took);
+    };
+    QTimer slices;
+    slices.setSingleShot(true);
+    slices.setInterval(0);
+    QObject::connect(&slices, &QTimer::timeout, [&] {
+        timed([&] {
+            if (!doc.SceneFollower().GoOnTakingArrivedFiles(Clock::now() + kSlice))
+                slices.start();
+        });
+    });
+    bool open = true;
+    bool waiting = false;
+    const int listener = AddFetchedLaterListener([&] {
+        // While the open is under way what came waits for its end, as the
+        // main window holds it.
+        if (open) {
+            waiting = true;
+            return;
+        }
+        timed([&] {
+            if (!doc.SceneFollower().TakeArrivedFiles(Clock::now() + kSlice))
+                slices.start();
+        });
+    });
+    const std::string file = costfamilies::InsertedTiles(names, tiles, [](int i) {
+        return "Bench tile " + std::to_string(100'000'000 + i);
+    });
+    const double start = ThreadSeconds();
+    const Open o = bench.Run(file);
+    open = false;
+    longest = std::max(longest, o.longest);
+    if (!o.ok) {
+        std::printf("(not opened: %s)\n", o.note.c_str());
+        return 2;
+    }
+    if (waiting)
+        QTimer::singleShot(0, [&] {
+            timed([&] {
+                if (!doc.SceneFollower().TakeArrivedFiles(Clock::now() + kSlice))
+                    slices.start();
+            });
+        });
+    // Until every fetch has ended and what came is taken, and half a second
+    // after: the event loop waits for what comes (the failures handed back,
+    // the label laid out and painted), and is asked now and then whether
+    // the fetches are done (which walks every key: left out of the time).
+    QEventLoop loop;
+    QElapsedTimer still, clock;
+    still.start();
+    clock.start();
+    double asking = 0;
+    QTimer watch;
+    watch.setInterval(100);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const double a = ThreadSeconds();
+        if (CatalogueFetchesPending() > 0 || doc.SceneFollower().TakingArrivedFiles() || slices.isActive())
+            still.restart();
+        asking += ThreadSeconds() - a;
+        if (still.elapsed() >= 500 || clock.elapsed() >= 600'000)
+            loop.quit();
+    });
+    watch.start();
+    loop.exec();
+    RemoveFetchedLaterListener(listener);
+    tessavo::net::DisconnectCatalogueDownloads(net);
+    NetModule = nullptr;
+    // Everything the GUI thread did from the open on.
+    gui = ThreadSeconds() - start - asking;
+    const QString text = host.Text();
+    const int named = text.isEmpty() ? 0 : static_cast<int>(text.count(QStringLiteral(".jpg")));
+    std::printf("missing %.6f %.6f %d %d %.6f\n", gui, longest, host.Told(), named, ThreadSeconds());
+    return 0;
+}
+
+int RunMissingPictures(Bench& bench, int number)
+{
+    std::printf("\n%d. decorative tiles whose pictures do not come, each of a tile of its own\n", number);
+    std::printf("%-6s %8s %9s %9s %9s %9s %7s  %s\n", "size", "tiles", "GUI s", "step s", "process s", "told", "x10",
+                "load");
+    int status = 0;
+    double last = 0, lastSize = 0;
+    for (const Size& s : std::vector<Size>{{"1x", 100}, {"10x", 1'000}, {"100x", 10'000}}) {
+        if (largestSize > 0 && s.n > largestSize)
+            continue;
+        const std::string load = benchsupport::LoadAverages();
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--missing-pictures", QString::fromStdString((bench.Dir() / "server").string()),
+                     QString::number(s.n)});
+        double gui = -1, longest = -1, process = -1;
+        int told = 0, named = 0;
+        if (child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit)
+            for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+                if (line.startsWith("missing ")) {
+                    const QList<QByteArray> v = line.split(' ');
+                    if (v.size() == 6) {
+                        gui = v[1].toDouble();
+                        longest = v[2].toDouble();
+                        told = v[3].toInt();
+                        named = v[4].toInt();
+                        process = v[5].toDouble();
+                    }
+                } else if (!line.isEmpty()) {
+                    std::printf("%s\n", line.constData());
+                }
+            }
+        if (gui < 0) {
+            std::printf("%-6s %8d  not measured\n", s.label, s.n);
+            status = 2;
+            continue;
+        }
+        const double growth = last > 0 ? PerTen(last, gui, lastSize, static_cast<double>(s.n)) : 0;
+        std::printf("%-6s %8d %9.3f %9.3f %9.3f %9d %7s  %s\n", s.label, s.n, gui, longest, process, told,
+                    growth > 0 ? ("x" + std::to_string(growth).substr(0, 4)).c_str() : "", load.c_str());
+        std::fflush(stdout);
+        // Every picture named on the status line in the end (and the zone tile's, which is there).
+        if (named < s.n)
+            std::printf("       (the status line names %d pictures)\n", named);
+        if (named < s.n)
+            status = 2;
+        else if (longest > kStepGoal || growth > kGrowthGoal)
+            status = std::max(status, 1);
+        last = gui;
+        lastSize = static_cast<double>(s.n);
+    }
+    std::printf("goal: no step over %.1f s, at most x%.0f per x10: %s\n", kStepGoal, kGrowthGoal,
+                status == 0 ? "met" : status == 1 ? "missed" : "not measured");
+    return status;
+}
+
+// ---- a large collection shown in the tile list --------------------------------------
+
+// The tile list of the surface panel as the main window's is: the rows the
+// tile commands add go into the same list widget, with the same look; the
+// rest of the window the commands never touch here.
+class TileListWindow : public tessavo::app::TTilesWindow {
+public:
+    TileListWindow()
+    {
+        list_.setColumns(3);
+        list_.setItemHeight(110);
+        list_.setItemPadding(2, 10);
+        list_.resize(300, 700);
+        list_.show();
+    }
+    int Rows() const { return list_.count(); }
+    const tessavo::ui::ImageListBox& List() const { return list_; }
+
+    void ClearTileList() override { list_.clear(); }
+    void AddTileListRow(const QString& name, const QImage& thumbnail, int tag) override
+    {
+        list_.addPicture(name, thumbnail, tag, Qt::AlignHCenter, 10);
+    }
+    int SelectedTileTag() const override { return list_.selectedTag(); }
+    void ClearTileListSelection() override { list_.clearSelection(); }
+    void SetTileListBusy(bool) override {}
+    void SetStatusHint(int) override {}
+    void SetBusyCursor(bool) override {}
+    void EnableSelectionCommands() override {}
+    void DisableSelectionCommands() override {}
+    void SetDecorativeTileIcons() override {}
+    void ShowTileAngleButtons(bool) override {}
+    void SetTileAngleButtons(int) override {}
+    void SetTileSettingsCommand(bool) override {}
+    void SetColourPickerTabVisible(bool) override {}
+    void SetTilesTabEnabled(bool) override {}
+    void SetColoursTabText(int) override {}
+    void ShowColoursPage() override {}
+    void EnlargeSurfacePanel() override {}
+    void HideElementPopups() override {}
+    void ClearCatalogueFocus() override {}
+    void SetHiddenListTexts(const std::vector<QString>&) override {}
+    void ClearColoursList() override {}
+    void SetColoursListBusy(bool) override {}
+    int SelectedColourTag() const override { return -1; }
+    void ClearColoursListSelection() override {}
+    void StartTextureWorker(const std::vector<TColourEntry*>&) override {}
+    bool TextureWorkerRunning() const override { return false; }
+    void SetColourPickerMessage(const QString&) override {}
+    bool RunTileLayoutDialog(tessavo::app::TTileLayoutSettings&) override { return false; }
+
+private:
+    tessavo::ui::ImageListBox list_;
+};
+
+// Processor seconds of the whole process (every thread).
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// How long the tile list takes to fill and what idling after costs, the
+// list shown as the person leaves it.
+constexpr int kWatchedSeconds = 20;  // the fill watched at most this long
+constexpr int kIdleSeconds = 5;      // then the idle time after it
+constexpr double kIdleGoal = 0.05;   // s of processor time in that idle time
+constexpr double kPaneMemoryGoalMb = 200;
+
+// In a process of its own with windows: a tile catalogue whose first
+// collection holds `tiles` tiles that all show one picture (in the cache),
+// that collection chosen in the tile list. Watched for kWatchedSeconds or
+// until every tile is listed and the pictures' worker has ended, then for
+// kIdleSeconds of idling. Prints "pane <rows> <fill s or -1> <GUI s> <other
+// threads s> <longest silence s> <peak MB> <idle GUI s> <idle other s>".
+int TilePaneChild(const fs::path& tree, int tiles)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "bench_cost_families";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    tessavo::test::TempDir dir;
+    tessavo::test::ScopedEnv sample("TESSAVO_SAMPLE_TREE", tree.string());
+    fs::create_directories(dir.path() / "run");
+    fs::permissions(dir.path() / "run", fs::perms::owner_all);
+    tessavo::test::ScopedEnv runtime("XDG_RUNTIME_DIR", (dir.path() / "run").string());
+    Bench bench(dir.path());
+    if (!bench.Start() || bench.UseTileCatalogue(tiles, 1, 300, true) < 0)
+        return 2;
+    // The one picture, where the catalogue keeps the pictures it fetched.
+    TTileTreeNode* collection = TTilesDBLoader::Instance()->GetTileTree()->GetRoot()->Children().front()->Children().front().get();
+    if (collection->TileCount() != tiles)
+        return 2;
+    {
+        QImage picture(400, 400, QImage::Format_RGB32);
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 400; ++x)
+                picture.setPixel(x, y, qRgb((x * 255) / 399, (y * 255) / 399, ((x / 40 + y / 40) % 2) * 200));
+        const fs::path file = collection->Tiles().front()->picturePath.Path();
+        WriteFile(file, tessavo::tilepicture::ScrambleJpeg(tessavo::image::encode(picture, tessavo::image::Format::Jpeg)));
+    }
+    TileListWindow window;
+    TDownloadLists lists;
+    tessavo::app::TilesCommands commands(bench.Document(), window, lists);
+    commands.CatalogueLoaded();
+    int position = -1;
+    for (int i = 0; i < commands.Nodes().Count(); ++i)
+        if (commands.Nodes().NodeAt(i) == collection)
+            position = i;
+    if (position < 0)
+        return 2;
+
+    // The GUI thread asked after every 10 ms: the longest it took to answer.
+    QElapsedTimer sinceTick;
+    double silence = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        silence = std::max(silence, sinceTick.nsecsElapsed() * 1e-9);
+        sinceTick.restart();
+    });
+    const auto runFor = [](int ms, const std::function<bool()>& done) {
+        QEventLoop loop;
+        QTimer watch, end;
+        watch.setInterval(50);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (done && done())
+                loop.quit();
+        });
+        end.setSingleShot(true);
+        QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+        // Idling is watched by nothing of the bench's own.
+        if (done)
+            watch.start();
+        end.start(ms);
+        loop.exec();
+    };
+    runFor(200, {});  // the list shown and laid out
+    ResetPeak();
+    const long before = StatusKiB("VmRSS");
+    const double gui0 = ThreadSeconds(), all0 = ProcessSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    sinceTick.start();
+    tick.start();
+    commands.FillTileList(position);
+    double filled = -1;
+    runFor(kWatchedSeconds * 1000, [&] {
+        if (window.Rows() < tiles || commands.TileListFilling())
+            return false;
+        filled = clock.nsecsElapsed() * 1e-9;
+        return true;
+    });
+    const double gui = ThreadSeconds() - gui0, other = ProcessSeconds() - all0 - gui;
+    const long peak = StatusKiB("VmHWM");
+    const double longest = silence;
+    tick.stop();
+    const double idle0 = ThreadSeconds(), idleAll0 = ProcessSeconds();
+    runFor(kIdleSeconds * 1000, {});
+    const double idleGui = ThreadSeconds() - idle0, idleOther = ProcessSeconds() - idleAll0 - idleGui;
+    std::printf("pane %d %.3f %.6f %.6f %.6f %.1f %.6f %.6f\n", window.Rows(), filled, gui, other, longest,
+                before > 0 && peak > 0 ? static_cast<double>(peak - before) / 1024.0 : -1.0, idleGui, idleOther);
+    return 0;
+}
+
+int RunTilePane(Bench& bench, int number)
+{
+    std::printf("\n%d. a collection whose tiles all show one picture, chosen in the tile list\n", number);
+    std::printf("%-6s %8s %8s %8s %9s %9s %9s %8s %9s %9s  %s\n", "size", "tiles", "listed", "fill s", "GUI s",
+                "other s", "silence s", "peak MB", "idle GUI", "idle oth", "load");
+    int status = 0;
+    for (const Size& s : std::vector<Size>{{"1x", 1'000}, {"10x", 10'000}, {"100x", 100'000}}) {
+        if (largestSize > 0 && s.n > largestSize)
+            continue;
+        const std::string load = benchsupport::LoadAverages();
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--tile-pane", QString::fromStdString((bench.Dir() / "server").string()), QString::number(s.n)});
+        std::vector<double> v;
+        if (child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit)
+            for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+                if (line.startsWith("pane ")) {
+                    for (const QByteArray& f : line.split(' ').mid(1))
+                        v.push_back(f.toDouble());
+                } else if (!line.isEmpty()) {
+                    std::printf("%s\n", line.constData());
+                }
+            }
+        if (v.size() != 8) {
+            std::printf("%-6s %8d  not measured\n", s.label, s.n);
+            status = 2;
+            continue;
+        }
+        const int rows = static_cast<int>(v[0]);
+        const double fill = v[1], gui = v[2], other = v[3], silence = v[4], mb = v[5], idleGui = v[6],
+                     idleOther = v[7];
+        std::printf("%-6s %8d %8d %8s %9.3f %9.3f %9.3f %8.0f %9.3f %9.3f  %s\n", s.label, s.n, rows,
+                    fill < 0 ? "-" : std::to_string(fill).substr(0, 6).c_str(), gui, other, silence, mb, idleGui,
+                    idleOther, load.c_str());
+        std::fflush(stdout);
+        // Listed within the watch, no silence over the step goal, idling
+        // at no cost, and the one picture held once, not once a tile.
+        if (fill < 0 || silence > kStepGoal || idleGui + idleOther > kIdleGoal || mb > kPaneMemoryGoalMb)
+            status = std::max(status, 1);
+    }
+    std::printf("goal: every tile listed within %d s, no silence over %.1f s, at most %.2f s of processor time in "
+                "%d s of idling, peak memory under %.0f MB: %s\n",
+                kWatchedSeconds, kStepGoal, kIdleGoal, kIdleSeconds, kPaneMemoryGoalMb,
+                status == 0 ? "met" : status == 1 ? "missed" : "not measured");
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--tile-pane") == 0)
+        return TilePaneChild(argv[2], std::atoi(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "--missing-pictures") == 0)
+        return MissingPicturesChild(argv[2], std::atoi(argv[3]));
     if (argc == 4 && std::strcmp(argv[1], "--read-database") == 0) {
         // One read of the element database, for ReadDatabaseApart.
         QCoreApplication app(argc, argv);
@@ -1245,6 +1702,17 @@ int main(int argc, char** argv)
         status = std::max(status, RunPhotoOfKeys(bench, static_cast<int>(families.size()) + 5));
     if (only == 0 || only == static_cast<int>(families.size()) + 6)
         status = std::max(status, RunProjectsInTurn(bench, static_cast<int>(families.size()) + 6));
+    const std::vector<Family> later = LaterFamilies();
+    for (std::size_t i = 0; i < later.size(); ++i) {
+        const int number = static_cast<int>(families.size() + 7 + i);
+        if (only == 0 || only == number)
+            status = std::max(status, RunFamily(bench, later[i], number));
+    }
+    const int missingPictures = static_cast<int>(families.size() + 7 + later.size());
+    if (only == 0 || only == missingPictures)
+        status = std::max(status, RunMissingPictures(bench, missingPictures));
+    if (only == 0 || only == missingPictures + 1)
+        status = std::max(status, RunTilePane(bench, missingPictures + 1));
     std::printf("\nall goals: %s\n", status == 0 ? "met" : status == 1 ? "missed" : "not measured");
     return status;
 }

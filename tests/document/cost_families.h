@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -108,8 +109,10 @@ inline Point3 InWall(const Point3& a, const Point3& b, double t, double thicknes
 
 // `inserts` decorative tiles in as many cells of one wall zone: one wall
 // whose lower zone has the zone tile laid and a cell for each of them (at
-// most 1,000 cells along the wall, as many rows as that needs).
-inline std::string InsertedTiles(const CostCatalogue& c, int inserts)
+// most 1,000 cells along the wall, as many rows as that needs). Each is the
+// insert tile, or the tile `tileOf(i)` names.
+inline std::string InsertedTiles(const CostCatalogue& c, int inserts,
+                                 const std::function<std::string(int)>& tileOf = {})
 {
     using namespace projectbytes;
     const int columns = std::min(inserts, 1000), rows = (inserts + columns - 1) / columns;
@@ -121,7 +124,7 @@ inline std::string InsertedTiles(const CostCatalogue& c, int inserts)
     std::vector<Inserted> cells;
     cells.reserve(static_cast<std::size_t>(inserts));
     for (int i = 0; i < inserts; ++i)
-        cells.emplace_back(0, "SCIANA_PLYTKI", i / columns, i % columns, c.insertTile);
+        cells.emplace_back(0, "SCIANA_PLYTKI", i / columns, i % columns, tileOf ? tileOf(i) : c.insertTile);
     const std::string tiles =
         WallTilesPart({WallTiles(0, {Zone("SCIANA_PLYTKI", c.zoneTile)})}) + InsertedTiles(cells);
     return Project(c, Walls(105, {w}), {}, tiles);
@@ -178,6 +181,34 @@ inline std::string LargeElements(const CostCatalogue& c, int count)
         elements.push_back(Placed(c.large, x, y, 30.0f, kLargestElement, kLargestElement, 850.0f));
     }
     return Project(c, planfamilies::Block(f), elements);
+}
+
+// `entries` floor textures in the file of `rooms` square rooms of 2 x 2 m
+// (a floor zone each, in rows of ten; 125 are the 500 walls a file may hold): first zones the rooms do not have,
+// each named once, then the rooms' own zones last, so that each of those is
+// found only after all the others. Their textures are ones the catalogue
+// does not know.
+inline std::string FloorTextureEntries(const CostCatalogue& c, int entries, int rooms = 125)
+{
+    using namespace projectbytes;
+    std::vector<Wall> walls;
+    for (int r = 0; r < rooms; ++r) {
+        const double x = (r % 10) * 3000.0, y = (r / 10) * 3000.0;
+        walls.emplace_back(x, y, x + 2000, y);
+        walls.emplace_back(x + 2000, y, x + 2000, y + 2000);
+        walls.emplace_back(x + 2000, y + 2000, x, y + 2000);
+        walls.emplace_back(x, y + 2000, x, y);
+    }
+    std::vector<FloorTexture> textures;
+    textures.reserve(static_cast<std::size_t>(entries));
+    const int own = std::min(rooms, entries);
+    for (int i = 0; i < entries; ++i) {
+        const int zone = i < entries - own ? rooms + i : i - (entries - own);
+        textures.emplace_back("PODLOGA" + std::to_string(zone), "floor/texture" + std::to_string(i) + ".jpg", 45,
+                              300, 300);
+    }
+    return Header(105, c.databaseId) + Str("WALLS_DATA") + Walls(105, walls) + Elements(105, {}) +
+           FloorTextures(textures) + Reflection(0.89f);
 }
 
 // A large room for the lighting view: `count` baths in rows on its floor

@@ -277,6 +277,50 @@ TEST_F(ProjectFileGL, AWallAddedOrDeletedListsDoorsAndWindowsByTheWallsTheyStand
     }
 }
 
+// A wall drawn or deleted away from every door and window changes no other
+// wall's listing: each keeps its openings as they were, in their order (an
+// opened project lists them in the file's order, which need not be the
+// element list's), and so keeps its mesh.
+TEST_F(ProjectFileGL, AWallDrawnOrDeletedAwayFromTheDoorsLeavesTheOtherWallsAsTheyWere)
+{
+    BuildRoom();
+    TElementEx* first = Place(doorElement, 1000.0, -75.0);
+    TElementEx* second = Place(doorElement, 2800.0, -75.0);
+    SetIntoWall(Wall(0), second);
+    SetIntoWall(Wall(0), first);
+    TElementEx* window = Place(windowElement, 4075.0, 1500.0, 900.0f);
+    window->SetAngle(90.0f);
+    SetIntoWall(Wall(1), window);
+    doc->SceneFollower().RebuildScene();
+    const auto openings = [&](int wall) {
+        std::vector<const TWallOpening*> out;
+        for (int i = 0; i < Wall(wall)->Openings->Count(); ++i)
+            out.push_back(Wall(wall)->Openings->GetAt(static_cast<unsigned>(i)));
+        return out;
+    };
+    const std::vector<const TWallOpening*> doors = openings(0), windows = openings(1);
+    ASSERT_EQ(doors.size(), 2u);
+    ASSERT_EQ(windows.size(), 1u);
+    std::vector<TObject3D*> meshes;
+    for (int i = 0; i < 4; ++i)
+        meshes.push_back(Mesh(i));
+
+    TWallSegment* far = doc->Edits().AddWall(doctest::P(-20000, -20000), doctest::P(-19000, -20000), true, 150.0, 2600.0, 0, false);
+    ASSERT_NE(far, nullptr);
+    doc->SceneFollower().RebuildSceneIfDue();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Mesh(i), meshes[static_cast<std::size_t>(i)]) << "wall " << i << " made again for a wall drawn away";
+    EXPECT_EQ(openings(0), doors);
+    EXPECT_EQ(openings(1), windows);
+    EXPECT_EQ(far->Openings->Count(), 0);
+
+    doc->Edits().DeleteWall(far);
+    doc->SceneFollower().RebuildSceneIfDue();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Mesh(i), meshes[static_cast<std::size_t>(i)]) << "wall " << i << " made again for a wall deleted away";
+    EXPECT_EQ(openings(0), doors);
+    EXPECT_EQ(openings(1), windows);
+}
 // What a save writes is the project's own: another document that starts a
 // new room (or opens one) leaves this one's tiles, inserts and factor alone.
 TEST_F(ProjectFileGL, AnotherDocumentsNewRoomLeavesThisProjectWhole)

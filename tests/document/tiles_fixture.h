@@ -203,6 +203,9 @@ protected:
     // before SetUp.
     std::string pictureHost = "127.0.0.1:1";
     bool picturesInPlace = true;
+    // Tiles "Extra0" ... of 100 x 100 mm after those above, each with a
+    // picture of its own that is never in place from the start.
+    int extraTiles = 0;
     // The tiles' picture files in the cache.
     std::filesystem::path CachedPictures() const { return dir / "cache" / "tessavo" / "tiles" / "TILESPICT"; }
 
@@ -236,6 +239,9 @@ private:
         for (const TileSpec& t : kTiles)
             w.AddRow({"10", std::string("p/") + t.name + ".jpg", t.name, std::to_string(++id),
                       std::to_string(t.width), std::to_string(t.height), "10", "2", "0"});
+        for (int i = 0; i < extraTiles; ++i)
+            w.AddRow({"10", "p/Extra" + std::to_string(i) + ".jpg", "Extra" + std::to_string(i),
+                      std::to_string(++id), "100", "100", "10", "2", "0"});
         w.WriteFile(temp / "tiles" / "tiles.db", true);
     }
 

@@ -214,6 +214,44 @@ TEST_F(WallZones, AFloorTextureWithAPolishNameIsFoundByItsFileName)
     EXPECT_EQ(floor->TextureWidth, 600);
 }
 
+// A file may name many zones the room does not have before its own, and
+// its own in another case: each floor zone takes the first entry that bears
+// its name, and a later one of the same name counts for nothing.
+TEST_F(WallZones, EachFloorZoneTakesTheFirstEntryThatBearsItsName)
+{
+    BuildRoom();
+    TWalls* w = TObjectsManagerTestAccess::Walls(*doc);
+    const Point3 second[4] = {P(6000, 0), P(8000, 0), P(8000, 2000), P(6000, 2000)};
+    for (int i = 0; i < 4; ++i)
+        w->AddSegment(second[i], second[(i + 1) % 4], 0, 150.0, 2600.0, 0);
+    doc->SceneFollower().FitViewToWalls();
+    TTeksturaElementu* oak = Texture(81, "oak.png", 300);
+    TTeksturaElementu* slate = Texture(82, "slate.png", 400);
+    TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(oak, 0, "PODLOGA0");
+    TObjectsManagerTestAccess::Project(*doc).ObjectTextures()->Add(slate, 0, "PODLOGA1");
+    TNumberedLines table;
+    const auto entry = [&table](const std::string& layer, const std::string& texture, int angle, int size) {
+        table.insert(table.end(), {{layer, angle}, {layer, size}, {texture, size}});
+    };
+    for (int i = 2; i < 200; ++i)
+        entry("PODLOGA" + std::to_string(i), "oak", 0, 300);
+    entry("podloga1", "slate", 30, 400);
+    entry("PODLOGA0", "oak", 45, 300);
+    entry("PODLOGA1", "oak", 60, 300);
+    TObjectsManagerTestAccess::Project(*doc).SetFloorTextureTable(std::make_unique<TNumberedLines>(std::move(table)));
+    doc->SceneFollower().RebuildScene();
+
+    const TObject3D* floor = doc->SceneFollower().Scene().Floor();
+    ASSERT_EQ(floor->LayerCount(), 2);
+    const TObject3DLayer* zero = LayerNamed(floor, "PODLOGA0");
+    const TObject3DLayer* one = LayerNamed(floor, "PODLOGA1");
+    ASSERT_TRUE(zero && one);
+    EXPECT_EQ(zero->GetTextureFileName(), oak->TextureFilePath);
+    EXPECT_EQ(zero->TextureWidth, 300);
+    EXPECT_EQ(one->GetTextureFileName(), slate->TextureFilePath);
+    EXPECT_EQ(one->TextureWidth, 400);
+}
+
 TEST_F(WallZones, FloorTexturesFromAProjectFileAreUsedOnce)
 {
     BuildRoom();
