@@ -6,20 +6,22 @@
 
 #include <QDataStream>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
-#include <QTimer>
+#include <QFile>
+#include <QRandomGenerator>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 
 TDdeModule* DdeModule = nullptr;
 
@@ -27,6 +29,13 @@ namespace {
 
 constexpr int kSocketPathLimit = 100;  // sun_path holds 108 bytes
 constexpr int kRequestTimeoutMs = 5000;
+// Peers served at once; more are turned away until one is done.
+constexpr int kPendingPeers = 8;
+
+struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+};
 
 // A folder only this user can use: created 0700 when missing; an existing
 // one must be a real directory owned by the user, and is made 0700.
@@ -71,23 +80,25 @@ QString ProjectServiceSocketPath() {
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/open.sock");
 }
 
-HandOver HandOverToRunningCopy(const QStringList& macroLines, int timeoutMs) {
+QString NewHandOverRequestName() {
+    return QStringLiteral("%1-%2").arg(::getpid()).arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+HandOver HandOverToRunningCopy(const QStringList& macroLines, int timeoutMs, const QString& requestName) {
     // Plain sockets: a second start calls this before it has any Qt
     // application object, so that it builds no window to hand over.
     const QByteArray path = QFile::encodeName(ProjectServiceSocketPath());
     if (path.isEmpty() || path.size() >= int(sizeof(sockaddr_un::sun_path))) return HandOver::NoRunningCopy;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return HandOver::NoRunningCopy;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    Closer closer{fd};
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.constData(), std::size_t(path.size()));
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) return HandOver::NoRunningCopy;
 
     QStringList lines{QString::fromLatin1(TDdeModule::kTopic)};
+    lines << QLatin1Char(TDdeModule::kNameMark) + (requestName.isEmpty() ? NewHandOverRequestName() : requestName);
     lines << macroLines;
     const QByteArray request = frame(lines.join(QLatin1Char('\n')).toUtf8());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -122,10 +133,11 @@ HandOver HandOverToRunningCopy(const QStringList& macroLines, int timeoutMs) {
 TDdeModule::TDdeModule(QObject* parent) : QObject(parent) {}
 
 TDdeModule::~TDdeModule() {
+    StopListening();
     if (DdeModule == this) DdeModule = nullptr;
 }
 
-bool TDdeModule::IsListening() const { return server_ && server_->isListening(); }
+bool TDdeModule::IsListening() const { return thread_.joinable(); }
 
 bool TDdeModule::Listen() {
     if (IsListening()) return true;
@@ -134,78 +146,184 @@ bool TDdeModule::Listen() {
         tessavo::platform::Trace("app", "open-project service: no private folder for its socket");
         return false;
     }
-    if (!server_) {
-        server_ = new QLocalServer(this);
-        // No socket options: with them Qt binds in a scratch folder and
-        // renames the socket into place, over the socket of a copy that
-        // still runs. The private folder keeps others out.
-        server_->setMaxPendingConnections(8);
-        connect(server_, &QLocalServer::newConnection, this, &TDdeModule::acceptConnections);
-    }
-    if (server_->listen(socketPath_)) return true;
-    if (server_->serverError() == QAbstractSocket::AddressInUseError) {
+    const QByteArray path = QFile::encodeName(socketPath_);
+    if (path.size() >= int(sizeof(sockaddr_un::sun_path))) return false;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.constData(), std::size_t(path.size()));
+    const auto* address = reinterpret_cast<const sockaddr*>(&addr);
+    auto bindHere = [&]() -> int {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) return -1;
+        if (::bind(fd, address, sizeof(addr)) != 0 || ::listen(fd, kPendingPeers) != 0) {
+            const int why = errno;
+            ::close(fd);
+            errno = why;
+            return -1;
+        }
+        return fd;
+    };
+    int fd = bindHere();
+    if (fd < 0 && errno == EADDRINUSE) {
         // Replace the socket only when nobody answers on it any more.
-        QLocalSocket probe;
-        probe.connectToServer(socketPath_);
-        if (probe.waitForConnected(300)) {
+        const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const bool answers = probe >= 0 && (::connect(probe, address, sizeof(addr)) == 0 || errno == EAGAIN);
+        if (probe >= 0) ::close(probe);
+        if (answers) {
             tessavo::platform::Trace("app", "open-project service: another copy serves already");
             return false;
         }
-        QLocalServer::removeServer(socketPath_);
-        if (server_->listen(socketPath_)) return true;
+        ::unlink(path.constData());
+        fd = bindHere();
     }
-    tessavo::platform::Trace("app", "open-project service: " + server_->errorString().toStdString());
-    return false;
+    if (fd < 0) {
+        tessavo::platform::Trace("app", std::string("open-project service: ") + std::strerror(errno));
+        return false;
+    }
+    if (::pipe2(wakeFds_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        ::close(fd);
+        ::unlink(path.constData());
+        return false;
+    }
+    listenFd_ = fd;
+    thread_ = std::thread([this] { serve(); });
+    return true;
 }
 
 void TDdeModule::StopListening() {
-    if (!server_) return;
-    server_->close();  // removes the socket file
-    for (QLocalSocket* socket : server_->findChildren<QLocalSocket*>()) {
-        if (!socket->property("done").toBool()) socket->abort();
+    if (!thread_.joinable()) return;
+    // The socket goes first: a start from now on finds no copy.
+    ::unlink(QFile::encodeName(socketPath_).constData());
+    const char stop = 1;
+    while (::write(wakeFds_[1], &stop, 1) < 0 && errno == EINTR) {
+    }
+    thread_.join();
+    for (int* fd : {&listenFd_, &wakeFds_[0], &wakeFds_[1]}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
     }
 }
 
-void TDdeModule::acceptConnections() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
-        // A peer that connects and never finishes its request is dropped.
-        QPointer<QLocalSocket> guard(socket);
-        QTimer::singleShot(kRequestTimeoutMs, this, [guard] {
-            if (guard) guard->abort();
-        });
-        if (socket->bytesAvailable() > 0) readRequest(socket);
+void TDdeModule::serve() {
+    // Peers whose request is not whole yet; one that takes too long is dropped.
+    struct Peer {
+        int fd;
+        QByteArray bytes;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    std::vector<Peer> peers;
+    std::deque<QString> names;  // of the requests received, the newest last
+    // A whole request is answered at once and kept for the GUI thread;
+    // anything else that is whole is dropped unanswered.
+    enum class Step { More, Answered, Dropped };
+    auto take = [&](Peer& peer) {
+        const QByteArray& bytes = peer.bytes;
+        if (bytes.size() < 4) return Step::More;
+        const quint32 length = (quint32(quint8(bytes[0])) << 24) | (quint32(quint8(bytes[1])) << 16) |
+                               (quint32(quint8(bytes[2])) << 8) | quint32(quint8(bytes[3]));
+        if (length > quint32(kMaxRequestBytes)) {
+            tessavo::platform::Trace("app", "open-project service: request too long, dropped");
+            return Step::Dropped;
+        }
+        if (bytes.size() < 4 + qint64(length)) return Step::More;
+        QStringList lines = QString::fromUtf8(bytes.mid(4, qsizetype(length))).split(QLatin1Char('\n'));
+        if (lines.isEmpty() || lines.takeFirst() != QLatin1String(kTopic)) {
+            tessavo::platform::Trace("app", "open-project service: unknown topic, dropped");
+            return Step::Dropped;
+        }
+        Received got;
+        if (!lines.isEmpty() && lines.front().startsWith(QLatin1Char(kNameMark))) {
+            const QString name = lines.takeFirst().mid(1);
+            got.again = !name.isEmpty() && std::find(names.begin(), names.end(), name) != names.end();
+            if (!name.isEmpty() && !got.again) {
+                names.push_back(name);
+                if (names.size() > std::size_t(kNamesKept)) names.pop_front();
+            }
+        }
+        got.lines = std::move(lines);
+        {
+            std::lock_guard lock(inboxMutex_);
+            inbox_.push_back(std::move(got));
+        }
+        // Kept before it is answered: a sender that has its answer finds it
+        // on its way to the window.
+        QMetaObject::invokeMethod(this, [this] { handOn(); }, Qt::QueuedConnection);
+        (void)::send(peer.fd, "1", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        return Step::Answered;
+    };
+    std::vector<pollfd> watched;
+    for (;;) {
+        watched.clear();
+        watched.push_back({wakeFds_[0], POLLIN, 0});
+        watched.push_back({listenFd_, POLLIN, 0});
+        for (const Peer& peer : peers) watched.push_back({peer.fd, POLLIN, 0});
+        int timeout = -1;
+        if (!peers.empty()) {
+            auto first = peers.front().deadline;
+            for (const Peer& peer : peers) first = std::min(first, peer.deadline);
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(first - std::chrono::steady_clock::now());
+            timeout = int(std::max<std::int64_t>(0, left.count()));
+        }
+        const int n = ::poll(watched.data(), watched.size(), timeout);
+        if (n < 0 && errno != EINTR) break;
+        if (n > 0 && watched[0].revents != 0) break;  // StopListening
+        const auto now = std::chrono::steady_clock::now();
+        for (std::size_t i = peers.size(); i-- > 0;) {
+            Peer& peer = peers[i];
+            bool done = false;
+            if (n > 0 && watched[2 + i].revents != 0) {
+                char buffer[4096];
+                const ssize_t got = ::recv(peer.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (got > 0)
+                    peer.bytes.append(buffer, got);
+                else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                    done = true;  // gone before its request was whole
+            }
+            if (!done) {
+                const Step step = take(peer);
+                done = step != Step::More || now >= peer.deadline;
+            }
+            if (done) {
+                ::close(peer.fd);
+                peers.erase(peers.begin() + std::ptrdiff_t(i));
+            }
+        }
+        if (n > 0 && (watched[1].revents & POLLIN)) {
+            for (;;) {
+                const int peer = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                if (peer < 0) break;
+                if (peers.size() >= std::size_t(kPendingPeers)) {
+                    ::close(peer);
+                    continue;
+                }
+                peers.push_back({peer, {}, now + std::chrono::milliseconds(kRequestTimeoutMs)});
+            }
+        }
     }
+    // Requests not whole yet are dropped unanswered.
+    for (const Peer& peer : peers) ::close(peer.fd);
 }
 
-void TDdeModule::readRequest(QLocalSocket* socket) {
-    if (socket->property("done").toBool()) return;
-    if (socket->bytesAvailable() < 4) return;
-    const QByteArray head = socket->peek(4);
-    const quint32 length = (quint32(quint8(head[0])) << 24) | (quint32(quint8(head[1])) << 16) |
-                           (quint32(quint8(head[2])) << 8) | quint32(quint8(head[3]));
-    if (length > quint32(kMaxRequestBytes)) {
-        tessavo::platform::Trace("app", "open-project service: request too long, dropped");
-        socket->abort();
-        return;
+void TDdeModule::HandOnReceived() { handOn(); }
+
+void TDdeModule::handOn() {
+    // One at a time: what a request starts may turn the event loop, in which
+    // the next one is handed on, in its order.
+    for (;;) {
+        Received next;
+        {
+            std::lock_guard lock(inboxMutex_);
+            if (inbox_.empty()) return;
+            next = std::move(inbox_.front());
+            inbox_.erase(inbox_.begin());
+        }
+        if (next.again) {
+            tessavo::platform::Trace("app", "open-project service: a request received before, not taken again");
+            if (OnBringToFront) OnBringToFront();
+            continue;
+        }
+        onDdeExecuteMacro(next.lines);
     }
-    if (socket->bytesAvailable() < 4 + qint64(length)) return;
-    socket->read(4);
-    const QString text = QString::fromUtf8(socket->read(length));
-    socket->setProperty("done", true);
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.isEmpty() || lines.takeFirst() != QLatin1String(kTopic)) {
-        tessavo::platform::Trace("app", "open-project service: unknown topic, dropped");
-        socket->abort();
-        return;
-    }
-    // Acknowledge first: the sender ends as soon as it has the answer, and
-    // what the project does next may take a while.
-    socket->write("1");
-    socket->flush();
-    socket->disconnectFromServer();
-    onDdeExecuteMacro(lines);
 }
 
 void TDdeModule::onDdeExecuteMacro(const QStringList& lines) {
