@@ -6,10 +6,14 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QRandomGenerator>
+#include <QThread>
+#include <QTimer>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,9 +23,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdint>
 #include <cstring>
 #include <deque>
+#include <future>
 
 TDdeModule* DdeModule = nullptr;
 
@@ -29,7 +33,7 @@ namespace {
 
 constexpr int kSocketPathLimit = 100;  // sun_path holds 108 bytes
 constexpr int kRequestTimeoutMs = 5000;
-// Peers served at once; more are turned away until one is done.
+// Connections waiting to be taken by the service.
 constexpr int kPendingPeers = 8;
 
 struct Closer {
@@ -81,7 +85,8 @@ QString ProjectServiceSocketPath() {
 }
 
 QString NewHandOverRequestName() {
-    return QStringLiteral("%1-%2").arg(::getpid()).arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    const quint64 bits = QRandomGenerator::system()->generate64();
+    return QStringLiteral("%1-%2").arg(::getpid()).arg(bits, 16, 16, QLatin1Char('0'));
 }
 
 HandOver HandOverToRunningCopy(const QStringList& macroLines, int timeoutMs, const QString& requestName) {
@@ -137,7 +142,7 @@ TDdeModule::~TDdeModule() {
     if (DdeModule == this) DdeModule = nullptr;
 }
 
-bool TDdeModule::IsListening() const { return thread_.joinable(); }
+bool TDdeModule::IsListening() const { return thread_ != nullptr; }
 
 bool TDdeModule::Listen() {
     if (IsListening()) return true;
@@ -146,90 +151,70 @@ bool TDdeModule::Listen() {
         tessavo::platform::Trace("app", "open-project service: no private folder for its socket");
         return false;
     }
-    const QByteArray path = QFile::encodeName(socketPath_);
-    if (path.size() >= int(sizeof(sockaddr_un::sun_path))) return false;
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.constData(), std::size_t(path.size()));
-    const auto* address = reinterpret_cast<const sockaddr*>(&addr);
-    auto bindHere = [&]() -> int {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0) return -1;
-        if (::bind(fd, address, sizeof(addr)) != 0 || ::listen(fd, kPendingPeers) != 0) {
-            const int why = errno;
-            ::close(fd);
-            errno = why;
-            return -1;
-        }
-        return fd;
-    };
-    int fd = bindHere();
-    if (fd < 0 && errno == EADDRINUSE) {
-        // Replace the socket only when nobody answers on it any more.
-        const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        const bool answers = probe >= 0 && (::connect(probe, address, sizeof(addr)) == 0 || errno == EAGAIN);
-        if (probe >= 0) ::close(probe);
-        if (answers) {
-            tessavo::platform::Trace("app", "open-project service: another copy serves already");
-            return false;
-        }
-        ::unlink(path.constData());
-        fd = bindHere();
-    }
-    if (fd < 0) {
-        tessavo::platform::Trace("app", std::string("open-project service: ") + std::strerror(errno));
-        return false;
-    }
-    if (::pipe2(wakeFds_, O_CLOEXEC | O_NONBLOCK) != 0) {
-        ::close(fd);
-        ::unlink(path.constData());
-        return false;
-    }
-    listenFd_ = fd;
-    thread_ = std::thread([this] { serve(); });
-    return true;
+    std::promise<bool> listening;
+    std::future<bool> listens = listening.get_future();
+    thread_.reset(QThread::create([this, &listening] { serve(listening); }));
+    thread_->setObjectName(QStringLiteral("open-project service"));
+    thread_->start();
+    if (listens.get()) return true;
+    thread_->wait();
+    thread_.reset();
+    return false;
 }
 
 void TDdeModule::StopListening() {
-    if (!thread_.joinable()) return;
-    // The socket goes first: a start from now on finds no copy.
-    ::unlink(QFile::encodeName(socketPath_).constData());
-    const char stop = 1;
-    while (::write(wakeFds_[1], &stop, 1) < 0 && errno == EINTR) {
-    }
-    thread_.join();
-    for (int* fd : {&listenFd_, &wakeFds_[0], &wakeFds_[1]}) {
-        if (*fd >= 0) ::close(*fd);
-        *fd = -1;
-    }
+    if (!thread_) return;
+    // Its event loop ends, and the server goes with it: the socket file is
+    // removed and the requests not whole yet are dropped unanswered.
+    thread_->quit();
+    thread_->wait();
+    thread_.reset();
 }
 
-void TDdeModule::serve() {
-    // Peers whose request is not whole yet; one that takes too long is dropped.
-    struct Peer {
-        int fd;
-        QByteArray bytes;
-        std::chrono::steady_clock::time_point deadline;
-    };
-    std::vector<Peer> peers;
+void TDdeModule::serve(std::promise<bool>& listening) {
     std::deque<QString> names;  // of the requests received, the newest last
+    QLocalServer server;
+    // No socket options: with them Qt binds in a scratch folder and renames
+    // the socket into place, over the socket of a copy that still runs. The
+    // private folder keeps others out.
+    server.setMaxPendingConnections(kPendingPeers);
+    bool listens = server.listen(socketPath_);
+    if (!listens && server.serverError() == QAbstractSocket::AddressInUseError) {
+        // Replace the socket only when nobody answers on it any more.
+        QLocalSocket probe;
+        probe.connectToServer(socketPath_);
+        if (probe.waitForConnected(300)) {
+            tessavo::platform::Trace("app", "open-project service: another copy serves already");
+            listening.set_value(false);
+            return;
+        }
+        QLocalServer::removeServer(socketPath_);
+        listens = server.listen(socketPath_);
+    }
+    if (!listens) tessavo::platform::Trace("app", "open-project service: " + server.errorString().toStdString());
+    listening.set_value(listens);  // Listen() goes on: `listening` is gone from here on
+    if (!listens) return;
+
     // A whole request is answered at once and kept for the GUI thread;
     // anything else that is whole is dropped unanswered.
-    enum class Step { More, Answered, Dropped };
-    auto take = [&](Peer& peer) {
-        const QByteArray& bytes = peer.bytes;
-        if (bytes.size() < 4) return Step::More;
-        const quint32 length = (quint32(quint8(bytes[0])) << 24) | (quint32(quint8(bytes[1])) << 16) |
-                               (quint32(quint8(bytes[2])) << 8) | quint32(quint8(bytes[3]));
+    auto readRequest = [this, &names](QLocalSocket* socket) {
+        if (socket->property("done").toBool() || socket->bytesAvailable() < 4) return;
+        const QByteArray head = socket->peek(4);
+        const quint32 length = (quint32(quint8(head[0])) << 24) | (quint32(quint8(head[1])) << 16) |
+                               (quint32(quint8(head[2])) << 8) | quint32(quint8(head[3]));
         if (length > quint32(kMaxRequestBytes)) {
             tessavo::platform::Trace("app", "open-project service: request too long, dropped");
-            return Step::Dropped;
+            socket->abort();
+            return;
         }
-        if (bytes.size() < 4 + qint64(length)) return Step::More;
-        QStringList lines = QString::fromUtf8(bytes.mid(4, qsizetype(length))).split(QLatin1Char('\n'));
+        if (socket->bytesAvailable() < 4 + qint64(length)) return;
+        socket->read(4);
+        QStringList lines = QString::fromUtf8(socket->read(length)).split(QLatin1Char('\n'));
+        socket->setProperty("done", true);
         if (lines.isEmpty() || lines.takeFirst() != QLatin1String(kTopic)) {
             tessavo::platform::Trace("app", "open-project service: unknown topic, dropped");
-            return Step::Dropped;
+            socket->abort();
+            return;
         }
         Received got;
         if (!lines.isEmpty() && lines.front().startsWith(QLatin1Char(kNameMark))) {
@@ -248,60 +233,24 @@ void TDdeModule::serve() {
         // Kept before it is answered: a sender that has its answer finds it
         // on its way to the window.
         QMetaObject::invokeMethod(this, [this] { handOn(); }, Qt::QueuedConnection);
-        (void)::send(peer.fd, "1", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-        return Step::Answered;
+        socket->write("1");
+        socket->flush();
+        socket->disconnectFromServer();
     };
-    std::vector<pollfd> watched;
-    for (;;) {
-        watched.clear();
-        watched.push_back({wakeFds_[0], POLLIN, 0});
-        watched.push_back({listenFd_, POLLIN, 0});
-        for (const Peer& peer : peers) watched.push_back({peer.fd, POLLIN, 0});
-        int timeout = -1;
-        if (!peers.empty()) {
-            auto first = peers.front().deadline;
-            for (const Peer& peer : peers) first = std::min(first, peer.deadline);
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(first - std::chrono::steady_clock::now());
-            timeout = int(std::max<std::int64_t>(0, left.count()));
+    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, readRequest] {
+        while (QLocalSocket* socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, readRequest] { readRequest(socket); });
+            // A peer that connects and never finishes its request is dropped.
+            QTimer::singleShot(kRequestTimeoutMs, socket, [socket] {
+                if (!socket->property("done").toBool()) socket->abort();
+            });
+            if (socket->bytesAvailable() > 0) readRequest(socket);
         }
-        const int n = ::poll(watched.data(), watched.size(), timeout);
-        if (n < 0 && errno != EINTR) break;
-        if (n > 0 && watched[0].revents != 0) break;  // StopListening
-        const auto now = std::chrono::steady_clock::now();
-        for (std::size_t i = peers.size(); i-- > 0;) {
-            Peer& peer = peers[i];
-            bool done = false;
-            if (n > 0 && watched[2 + i].revents != 0) {
-                char buffer[4096];
-                const ssize_t got = ::recv(peer.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-                if (got > 0)
-                    peer.bytes.append(buffer, got);
-                else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-                    done = true;  // gone before its request was whole
-            }
-            if (!done) {
-                const Step step = take(peer);
-                done = step != Step::More || now >= peer.deadline;
-            }
-            if (done) {
-                ::close(peer.fd);
-                peers.erase(peers.begin() + std::ptrdiff_t(i));
-            }
-        }
-        if (n > 0 && (watched[1].revents & POLLIN)) {
-            for (;;) {
-                const int peer = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-                if (peer < 0) break;
-                if (peers.size() >= std::size_t(kPendingPeers)) {
-                    ::close(peer);
-                    continue;
-                }
-                peers.push_back({peer, {}, now + std::chrono::milliseconds(kRequestTimeoutMs)});
-            }
-        }
-    }
-    // Requests not whole yet are dropped unanswered.
-    for (const Peer& peer : peers) ::close(peer.fd);
+    });
+    QEventLoop loop;
+    loop.exec();  // until StopListening (QThread::quit)
+    server.close();  // removes the socket file
 }
 
 void TDdeModule::HandOnReceived() { handOn(); }

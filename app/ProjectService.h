@@ -21,7 +21,8 @@
 // the topic line "openProject", then, from a second start, a line "#" and
 // the request's name, then the macro lines. The answer is one byte, '1'.
 //
-// A request is received once: the socket is served on a thread of its own,
+// A request is received once: the socket's server runs on a thread of its
+// own (an event loop that reads, answers and queues, and touches no window),
 // which answers as soon as a whole request is in, whatever the window is
 // doing (a long frame, a heavy open, a question), so that a second start
 // never waits in vain and starts up on its own. A start that tries again
@@ -35,9 +36,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+class QThread;
 
 
 // The folder the service's socket lives in: $XDG_RUNTIME_DIR/tessavo, or
@@ -108,12 +112,12 @@ private:
         QStringList lines;
         bool again = false;  // named as one received before
     };
-    void serve();  // the socket's thread
+    // The service's thread: serves the socket in an event loop of its own
+    // until StopListening; says first whether it listens.
+    void serve(std::promise<bool>& listening);
     void handOn();
 
-    int listenFd_ = -1;
-    int wakeFds_[2] = {-1, -1};
-    std::thread thread_;
+    std::unique_ptr<QThread> thread_;
     QString socketPath_;
     std::mutex inboxMutex_;
     std::vector<Received> inbox_;  // answered, not yet handed on

@@ -377,7 +377,8 @@ TEST_F(HandOverWindowTest, AProjectHandedOverDuringACatalogueDragOpensAfterTheDr
     EXPECT_TRUE(HandedOver(*second));
     EXPECT_TRUE(handedWhileHeld) << "the bath was held over the room as the project came";
     EXPECT_TRUE(dropHeld) << "the view did not hold the drop: the moment was not made";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllPressed(); }, kAnswerMs)) << "nothing was asked: the drop was lost";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllPressed(); }, kAnswerMs))
+        << "nothing was asked: the drop was lost";
     ASSERT_TRUE(WaitForQuiet());
     EXPECT_EQ(atQuestion.placed, 1) << "the drop placed the bath";
     EXPECT_EQ(atQuestion.name, name) << "in the room it was dragged over";
