@@ -163,8 +163,9 @@ void TTessavoMainForm1::onOpenProjectLabelClick() {
 
 bool TTessavoMainForm1::IdleForRequests() const {
     const bool views = ViewsUi && ViewsUi->Bound();
+    // The open's file dialog counts from the moment it is about to come up.
     const bool making = (newProject_ && newProject_->Running()) || (views && ViewsUi->Projects().Opening()) ||
-                        (ViewsUi && ViewsUi->NewProjectPosted());
+                        (views && ViewsUi->Projects().ChoosingFile()) || (ViewsUi && ViewsUi->NewProjectPosted());
     // A question, a file dialog, a modal window of the program (the tile
     // layout window among them), and the wait window while it holds the
     // input; a box answered whose asker has not yet gone on with the answer
@@ -215,7 +216,7 @@ void TTessavoMainForm1::HandOverProject(const QString& path) {
         QStringLiteral("open a project handed over"), [this, path] { OpenHandedProject(path); },
         [this] {
             return IdleForRequests() || (newProject_ && newProject_->AtStartWindow()) ||
-                   (ViewsUi && ViewsUi->Bound() && ViewsUi->Projects().ChoosingFile());
+                   (ViewsUi && ViewsUi->Bound() && ViewsUi->Projects().DialogMayGiveWay());
         });
 }
 

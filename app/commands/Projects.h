@@ -158,6 +158,8 @@ public:
     // in it is. False when no dialog of the open is up, or one handed over
     // has taken its place already.
     bool OpenInsteadOfDialog(const std::filesystem::path& file);
+    // OpenInsteadOfDialog would take a file now.
+    bool DialogMayGiveWay() const { return choosingFile_ && !handedInstead_; }
     // How many slices the last project took to go in.
     int ApplySlices() const { return applySlices_; }
     // Drops an open under way, where it stands, without telling anyone (the

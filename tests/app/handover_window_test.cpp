@@ -859,29 +859,38 @@ TEST_F(HandOverWindowTest, AProjectHandedOverWhileADamagedStartupFileIsRefusedOp
 // The room has changes; the person presses Open, and a project is handed
 // over while the open asks about the changes. Yes: the handed project takes
 // the place of the file dialog that was still to come, so that the person
-// never picks a file there that it would replace. No: the room stays, and
-// the handed project is asked about as the open button asks, after the
-// answer.
+// never picks a file there that it would replace; a second one handed over
+// meanwhile opens after it. No: the room stays, and the handed project is
+// asked about as the open button asks, after the answer.
 TEST_F(HandOverWindowTest, AProjectHandedOverWhileOpenAsksAboutTheChangesTakesTheFileDialogsPlace) {
     ASSERT_TRUE(StartInRoom());
-    const fs::path hall = SaveRoomAs("hall.tvo"), porch = SaveRoomAs("porch.tvo");
+    const fs::path hall = SaveRoomAs("hall.tvo"), porch = SaveRoomAs("porch.tvo"), attic = SaveRoomAs("attic.tvo");
     const std::vector<std::string> hallRoom = Room();
     RealMessages& dialogs = UseRealMessages();
     BoxHands boxes;
     const std::string question = _TLUM.GetText(232).toStdString();
 
     const struct {
+        const char* what;
         QMessageBox::StandardButton answer;
+        std::vector<fs::path> handed;
         std::vector<std::string> asked;
-    } cases[] = {{QMessageBox::Yes, {question}}, {QMessageBox::No, {question, question}}};
+        std::string opened;
+    } cases[] = {
+        {"Yes", QMessageBox::Yes, {hall}, {question}, "hall"},
+        {"No", QMessageBox::No, {hall}, {question, question}, "hall"},
+        {"Yes, two handed over", QMessageBox::Yes, {hall, porch}, {question}, "porch"},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer == QMessageBox::Yes ? "Yes" : "No");
+        SCOPED_TRACE(c.what);
         ASSERT_TRUE(BathInRoom());
-        dialogs.files = {porch};  // what the person would pick in the open's dialog
+        dialogs.files = {attic};  // what the person would pick in the open's dialog
         dialogs.fileDialogs.clear();
-        bool handed = false;
+        bool handed = true;
         boxes.texts.clear();
-        boxes.Then(c.answer, [&] { handed = SecondStart(hall); });
+        boxes.Then(c.answer, [&] {
+            for (const fs::path& file : c.handed) handed = SecondStart(file) && handed;
+        });
         if (c.answer == QMessageBox::No) boxes.Then(QMessageBox::Yes);  // the handed project's own question
         ASSERT_TRUE(Click(window->ProjectsAndViews().OpenButton()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllPressed(); }, kAnswerMs));
@@ -890,7 +899,7 @@ TEST_F(HandOverWindowTest, AProjectHandedOverWhileOpenAsksAboutTheChangesTakesTh
         EXPECT_TRUE(handed);
         EXPECT_EQ(Strings(boxes.texts), c.asked);
         EXPECT_TRUE(dialogs.fileDialogs.empty()) << "the open's dialog came after the project was handed over";
-        EXPECT_EQ(ShownName(), "hall");
+        EXPECT_EQ(ShownName(), c.opened);
         EXPECT_EQ(Room(), hallRoom);
         EXPECT_FALSE(Doc().Edits().Modified());
         EXPECT_FALSE(window->ProjectsAndViews().StartupProjectPending());
