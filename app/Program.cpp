@@ -178,9 +178,9 @@ bool HandedOverToRunningCopy(const QStringList& arguments) {
 
 bool TessavoProgram::instanceGuard(const ProgramOptions& options) {
     if (RunsAsCopy(options.commandText)) return true;
-    // Hand the project (if any) to a copy that already runs; a copy that did
-    // not answer the first try (above main's QApplication) is asked again
-    // with the same request, which it takes only once.
+    // Hand the project (if any) to a copy that already runs; one that did
+    // not answer main's try (made before the application was built) is
+    // asked again with the same request, which it takes only once.
     switch (HandOverToRunningCopy(handOverLines(options.commandText), kHandOverWaitMs, thisStartsRequest())) {
         case HandOver::NoRunningCopy:
             if (!dde_->Listen())

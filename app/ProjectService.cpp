@@ -36,11 +36,6 @@ constexpr int kRequestTimeoutMs = 5000;
 // Connections waiting to be taken by the service.
 constexpr int kPendingPeers = 8;
 
-struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-};
-
 // A folder only this user can use: created 0700 when missing; an existing
 // one must be a real directory owned by the user, and is made 0700.
 bool makePrivateFolder(const QByteArray& path) {
@@ -96,7 +91,10 @@ HandOver HandOverToRunningCopy(const QStringList& macroLines, int timeoutMs, con
     if (path.isEmpty() || path.size() >= int(sizeof(sockaddr_un::sun_path))) return HandOver::NoRunningCopy;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return HandOver::NoRunningCopy;
-    Closer closer{fd};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.constData(), std::size_t(path.size()));
@@ -254,6 +252,11 @@ void TDdeModule::serve(std::promise<bool>& listening) {
 }
 
 void TDdeModule::HandOnReceived() { handOn(); }
+
+std::size_t TDdeModule::NotHandedOn() const {
+    std::lock_guard lock(inboxMutex_);
+    return inbox_.size();
+}
 
 void TDdeModule::handOn() {
     // One at a time: what a request starts may turn the event loop, in which

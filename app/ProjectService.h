@@ -43,7 +43,6 @@
 
 class QThread;
 
-
 // The folder the service's socket lives in: $XDG_RUNTIME_DIR/tessavo, or
 // /tmp/tessavo-<uid> without a runtime folder; created private (0700) when
 // missing, made private when open to others. Empty when it is not a folder
@@ -88,6 +87,9 @@ public:
     // Hands on at once what was received and not yet handed on (a close
     // that goes ahead says what it drops).
     void HandOnReceived();
+    // Requests answered and not yet handed on (the GUI thread has not
+    // turned its event loop since).
+    std::size_t NotHandedOn() const;
     QString SocketPath() const { return socketPath_; }
 
     // Handles one request's macro lines: parses them, takes the project only
@@ -119,7 +121,7 @@ private:
 
     std::unique_ptr<QThread> thread_;
     QString socketPath_;
-    std::mutex inboxMutex_;
+    mutable std::mutex inboxMutex_;
     std::vector<Received> inbox_;  // answered, not yet handed on
 };
 

@@ -133,7 +133,12 @@ protected:
         auto sent = std::async(std::launch::async, [p = q(file)] { return HandOverToRunningCopy({p}, kAnswerMs); });
         (void)QTest::qWaitFor(
             [&] { return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, kAnswerMs + 5000);
-        return sent.get() == HandOver::Delivered;
+        return sent.get() == HandOver::Delivered && HandedOnToTheWindow();
+    }
+    // What the service answered has reached the window (it answers before
+    // the window's next turn).
+    bool HandedOnToTheWindow() {
+        return QTest::qWaitFor([&] { return program.OpenProjectService()->NotHandedOn() == 0; }, kAnswerMs);
     }
     // Another start of the program, a process of its own with `file` on its
     // command line, as a double-click on the file starts one.
@@ -148,13 +153,13 @@ protected:
     }
     // The start has ended as one that handed its project over, not staying
     // as a copy of its own (one still running after the wait is ended).
-    static bool HandedOver(QProcess& second) {
+    bool HandedOver(QProcess& second) {
         if (!QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, kAnswerMs)) {
             second.kill();
             second.waitForFinished(5000);
             return false;
         }
-        return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
+        return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0 && HandedOnToTheWindow();
     }
     bool SecondStart(const fs::path& file) { return HandedOver(*BeginSecondStart(file)); }
     // A bath dragged into the room: it has changes.
