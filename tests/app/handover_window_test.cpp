@@ -97,9 +97,9 @@ namespace {
 using namespace programtest;
 namespace fs = std::filesystem;
 
-// How long a hand-over waits for the running copy's answer: longer than a
-// second start's own wait, since the busy window of a loaded sanitizer build
-// may take seconds to turn its event loop.
+// How long a test waits for a hand-over and what it sets off (the answer, a
+// second start's end, the window taking the request): a loaded sanitizer
+// build may take seconds to start a process or turn its event loop.
 constexpr int kAnswerMs = 30000;
 
 std::vector<std::string> Strings(const std::vector<QString>& texts) {
