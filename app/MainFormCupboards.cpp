@@ -302,6 +302,22 @@ void TMainFormCupboards::BeginElementDrag(TElement* element)
     window_.BeginElementDrag(element);
 }
 
+void TMainFormCupboards::SetStatusHintText(const QString& text)
+{
+    window_.SetStatusHintText(text);
+}
+
+void TMainFormCupboards::ClearStatusHintText(const QString& text)
+{
+    window_.ClearStatusHintText(text);
+}
+
+void TMainFormCupboards::OnCatalogueFilesArrived()
+{
+    if (commands_)
+        commands_->OnCatalogueFilesArrived();
+}
+
 // ---- TCupboardsHost ----
 
 void TMainFormCupboards::SetProjectName(const QString& name)

@@ -91,6 +91,11 @@ public:
     void AddColourSchemeEntry(const QString& name, const QImage& picture, int tag) override;
     void HidePopupForm() override;
     void BeginElementDrag(TElement* element) override;
+    void SetStatusHintText(const QString& text) override;
+    void ClearStatusHintText(const QString& text) override;
+
+    // Files the window waited for have come (the sticker picked may wait for its model).
+    void OnCatalogueFilesArrived();
 
     // ---- TCupboardsHost ----
     void SetProjectName(const QString& name) override;

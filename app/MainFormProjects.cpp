@@ -32,7 +32,7 @@
 
 namespace {
 // "The program closes without opening the project(s) handed over ...".
-constexpr int kHandedOverDroppedText = 476;
+constexpr int kHandedOverDroppedText = 478;
 }  // namespace
 
 void TMainFormViews::BindProjects() {

@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 #include "platform/trace/Trace.h"
 
+#include "app/MainFormCupboards.h"
 #include "app/MainFormElements.h"
 #include "app/MainFormTiles.h"
 #include "app/MainFormToolsPanel.h"
@@ -434,6 +435,7 @@ void TTessavoMainForm1::OnCatalogueFilesArrived() {
         }
     }
     ElementsUi->OnCatalogueFilesArrived();
+    if (CupboardsUi) CupboardsUi->OnCatalogueFilesArrived();
 }
 
 void TTessavoMainForm1::TakeArrivalsSlice() {

@@ -126,8 +126,10 @@ namespace {
 struct FetchLaterEntry {
     TFetchLaterState state = TFetchLaterState::NotAsked;
     TFetchNeed need = TFetchNeed::Shown;
-    // The job that answers for the key; a later ask of a higher class takes
-    // over from one of a lower class.
+    // The room that asked for it last (FetchLaterData::rooms).
+    std::uint64_t room = 0;
+    // The job that answers for the key; a later ask that goes before it (a
+    // higher class, or the room now shown) takes over from it.
     std::uint64_t ticket = 0;
     // The need (FetchLaterData::needs) in which it was last asked for: a
     // failed key is asked for again only in a later one.
@@ -139,6 +141,7 @@ struct FetchLaterData {
     std::map<std::string, FetchLaterEntry> keys;
     std::uint64_t lastTicket = 0;
     std::uint64_t needs = 0;  // how many needs have begun
+    std::uint64_t rooms = 0;  // how many rooms have taken the place of the one shown
     std::map<int, std::function<void()>> listeners;
     int nextListener = 1;
     bool notifyPosted = false;
@@ -178,7 +181,10 @@ struct FetchJob {
     std::string key;
     std::function<bool()> fetch;
     TFetchNeed need = TFetchNeed::Shown;
+    std::uint64_t room = 0;
     std::uint64_t ticket = 0;
+    // Its transfer gave its turn to others once, silent (TFetchMark::Yield).
+    bool yieldedBefore = false;
 };
 
 void runFetch(const std::shared_ptr<const FetchJob>& job);
@@ -187,7 +193,7 @@ void runFetch(const std::shared_ptr<const FetchJob>& job);
 bool postFetch(const std::shared_ptr<const FetchJob>& job) {
     const auto d = current();
     if (!d->Later) return false;
-    d->Later([job] { runFetch(job); }, job->need);
+    d->Later([job] { runFetch(job); }, TFetchOrder(job->need, job->room, job->yieldedBefore));
     return true;
 }
 
@@ -209,6 +215,7 @@ void runFetch(const std::shared_ptr<const FetchJob>& job) {
         tessavo::platform::Trace("catalogue", job->key + ": " + e.what());
     }
     const bool cancelled = DownloadCancelled();
+    const TFetchMark* mark = CurrentFetchMark();
     bool again = false;
     {
         std::lock_guard lock(data.mutex);
@@ -226,8 +233,12 @@ void runFetch(const std::shared_ptr<const FetchJob>& job) {
                                            : TFetchLaterState::Failed;
     }
     if (again) {
-        tessavo::platform::Trace("catalogue", "stepped aside, asked for again later: " + job->key);
-        if (postFetch(job)) return;
+        const bool yielded = mark && mark->Yielded();
+        tessavo::platform::Trace("catalogue", std::string(yielded ? "silent, gave its turn" : "stepped aside") +
+                                                  ", asked for again later: " + job->key);
+        auto next = std::make_shared<FetchJob>(*job);
+        next->yieldedBefore = job->yieldedBefore || yielded;
+        if (postFetch(next)) return;
         std::lock_guard lock(data.mutex);
         const auto it = data.keys.find(job->key);
         if (it != data.keys.end() && it->second.ticket == job->ticket) it->second.state = TFetchLaterState::NotAsked;
@@ -241,7 +252,7 @@ bool CatalogueFetchLater(const std::string& key, std::function<bool()> fetch, TF
     const auto d = current();
     if (!d->Later || key.empty()) return false;
     FetchLaterData& data = fetchLater();
-    auto job = std::make_shared<FetchJob>();
+    std::shared_ptr<FetchJob> job;
     bool again = false;
     {
         std::lock_guard lock(data.mutex);
@@ -251,14 +262,19 @@ bool CatalogueFetchLater(const std::string& key, std::function<bool()> fetch, TF
             if (entry.askedInNeed == data.needs) return false;
             again = true;
         }
-        if (entry.state == TFetchLaterState::Waiting && !(need < entry.need)) return true;
+        const TFetchOrder order(need, data.rooms);
+        if (entry.state == TFetchLaterState::Waiting && !order.Before(TFetchOrder(entry.need, entry.room)))
+            return true;
         entry.state = TFetchLaterState::Waiting;
         entry.need = need;
+        entry.room = data.rooms;
         entry.ticket = ++data.lastTicket;
         entry.askedInNeed = data.needs;
+        job = std::make_shared<FetchJob>();
         job->key = key;
         job->fetch = std::move(fetch);
         job->need = need;
+        job->room = entry.room;
         job->ticket = entry.ticket;
     }
     tessavo::platform::Trace("catalogue", std::string(again ? "failed before, asked for again" : "fetched") + " (" +
@@ -271,6 +287,12 @@ void CatalogueFetchLaterNeedBegins() {
     FetchLaterData& d = fetchLater();
     std::lock_guard lock(d.mutex);
     ++d.needs;
+}
+
+void CatalogueFetchLaterRoomChanged() {
+    FetchLaterData& d = fetchLater();
+    std::lock_guard lock(d.mutex);
+    ++d.rooms;
 }
 
 TFetchLaterState CatalogueFetchLaterState(const std::string& key) {

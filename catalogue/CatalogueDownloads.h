@@ -7,6 +7,7 @@
 // Addresses and paths are the catalogue's Windows-1250 text; the download
 // module encodes them (UTF-8, percent-encoded) the one way the server expects.
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -36,6 +37,25 @@ enum class TFetchNeed { Asked, Shown, Ahead };
 // "asked", "shown", "ahead": for trace lines.
 const char* FetchNeedName(TFetchNeed need);
 
+// Where a job for the download module's worker goes in its order: by its
+// class, and within what the room shows by the room that asked for it (one
+// asked for by a room built or opened later goes first: the person has left
+// the earlier one). A job whose transfer gave its turn to others when it
+// had received nothing for a while (TFetchMark::Yielded) is not one that
+// those make give their turn back, so that transfers that all stay silent
+// do not hand the turn round for ever.
+struct TFetchOrder {
+    TFetchOrder(TFetchNeed need = TFetchNeed::Asked, std::uint64_t room = 0, bool yieldedBefore = false)
+        : need(need), room(room), yieldedBefore(yieldedBefore) {}
+    TFetchNeed need;
+    std::uint64_t room;
+    bool yieldedBefore;
+    // Whether a job of this order goes before one of `other`'s.
+    bool Before(const TFetchOrder& other) const {
+        return need < other.need || (need == other.need && need == TFetchNeed::Shown && room > other.room);
+    }
+};
+
 struct TCatalogueDownloads {
     // A path below the active catalogue's server folder. force: also when no
     // catalogue host is known yet.
@@ -52,9 +72,9 @@ struct TCatalogueDownloads {
                        TDownloadKind kind)>
         DownloadFrom{};
     // Runs `job` on a worker of the download module and returns at once:
-    // by need (TFetchNeed), and in the order they were handed over within
-    // each. Unset: there is no such worker.
-    std::function<void(std::function<void()> job, TFetchNeed need)> Later{};
+    // by its order (TFetchOrder), and in the order they were handed over
+    // within the same place. Unset: there is no such worker.
+    std::function<void(std::function<void()> job, TFetchOrder order)> Later{};
 };
 
 // Puts the functions in place (an empty struct: nothing can be fetched).
@@ -92,17 +112,33 @@ bool DownloadCancelled();
 // cached copy stays as it was), every later download under it fails without
 // a transfer, and whoever asked for the file asks again later. Stepping
 // aside is no failure of the file.
+//
+// A transfer of what the room shows or of what is fetched ahead of need
+// that has received nothing for a while also gives way (Yield) when others
+// of its place in the order wait: it steps aside as above, and is asked for
+// again after them.
 class TFetchMark {
 public:
-    explicit TFetchMark(TFetchNeed need = TFetchNeed::Ahead) : need_(need) {}
+    explicit TFetchMark(TFetchNeed need = TFetchNeed::Ahead, std::uint64_t room = 0) : need_(need), room_(room) {}
     TFetchNeed Need() const { return need_; }
+    // The room that asked (TFetchOrder::room).
+    std::uint64_t Room() const { return room_; }
+    TFetchOrder Order() const { return TFetchOrder(need_, room_); }
     // Any thread.
     void StepAside() { steppedAside_.store(true); }
     bool SteppedAside() const { return steppedAside_.load(); }
+    // Steps aside because its transfer stayed silent while others waited.
+    void Yield() {
+        yielded_.store(true);
+        steppedAside_.store(true);
+    }
+    bool Yielded() const { return yielded_.load(); }
 
 private:
     const TFetchNeed need_;
+    const std::uint64_t room_;
     std::atomic<bool> steppedAside_{false};
+    std::atomic<bool> yielded_{false};
 };
 
 class TScopedFetchMark {
@@ -128,8 +164,9 @@ bool FetchSteppedAside();
 // catalogue asks for what it lacks with CatalogueFetchLater instead.
 //
 // Asks for a file that the caller (the GUI thread) must not wait for:
-// `fetch` runs on the download module's worker by `need` (TFetchNeed), after
-// what was asked for before it within its class, and says whether the file
+// `fetch` runs on the download module's worker by `need` (TFetchNeed) and,
+// for what the room shows, the room now shown (TFetchOrder), after what was
+// asked for before it within the same place, and says whether the file
 // arrived. A `key` (the local file, as a rule) is asked for once while it
 // waits. One whose fetch failed is asked for again only when a need has
 // begun since it was last asked for (CatalogueFetchLaterNeedBegins): a
@@ -143,12 +180,18 @@ bool FetchSteppedAside();
 // fetched while the start window offered it, that the room shows; a model
 // the room waits for, that a person drags) goes on in the higher class: a
 // fetch of it under way steps aside and is made again in that class's turn.
+// So does a key the room left waits for that the room now shown asks for.
 bool CatalogueFetchLater(const std::string& key, std::function<bool()> fetch,
                          TFetchNeed need = TFetchNeed::Shown);
 // The room needs its files anew (a room built, a project opened, a colour
 // scheme applied): every file whose fetch failed before may be asked for
 // once more by the next CatalogueFetchLater of its key. GUI thread.
 void CatalogueFetchLaterNeedBegins();
+// Another room takes the place of the one shown (a room built, a project
+// opened): what it shows is fetched before what waits for the room left,
+// whose fetch under way steps aside for it. A key the new room asks for
+// again goes with the new room. GUI thread.
+void CatalogueFetchLaterRoomChanged();
 // Where a key asked for with CatalogueFetchLater stands.
 enum class TFetchLaterState { NotAsked, Waiting, Arrived, Failed };
 TFetchLaterState CatalogueFetchLaterState(const std::string& key);

@@ -24,6 +24,7 @@
 #include <limits>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -109,13 +110,14 @@ QImage plainPicture(int32_t colour) {
     return plain;
 }
 
-// Every tile key the process made, by id, whichever manager made it: a
+// Every tile key the process holds, by id, whichever manager made it: a
 // tile's texture keeps its keys from one view to the next, and a key is
-// told by its id alone in the meshes and their lists. An entry is kept for
-// the process's life (a few dozen bytes; a mesh may still bind a key whose
-// texture went), its picture only while the key's texture lives.
+// told by its id alone in the meshes and their lists. An entry goes when
+// its key is given back (its tile's texture goes with the room that asked
+// for it); ids are never given twice, so an id whose key went finds nothing.
 struct TileKeyEntry {
     int picture = 0;     // GL name of the shared upload
+    std::uint64_t madeBy = 0;  // serial of the manager that uploaded it
     QImage source;       // the tile's picture (shared pixels), for OwnPixels
     int32_t angle = 0;
     int32_t groutWidth = 0;
@@ -123,16 +125,32 @@ struct TileKeyEntry {
     float widthMm = 0.0f;  // the turned picture's repeat
     float heightMm = 0.0f;
     int own = 0;         // GL name of OwnPixels' upload
+    std::uint64_t ownBy = 0;   // serial of the manager that made it
 };
 struct TileKeyRegister {
     std::mutex mutex;  // tile textures may go on the catalogue's worker
     std::unordered_map<int, TileKeyEntry> keys;
+    // OwnPixels' uploads of keys given back, by the serial of the manager
+    // that deletes them (GL names are deleted on their own context).
+    std::vector<std::pair<std::uint64_t, int>> ownGone;
     int next = 0;
 };
 TileKeyRegister& tileKeys() {
     // Never destroyed: the tile catalogue's textures may go after it at exit.
     static auto* keys = new TileKeyRegister;
     return *keys;
+}
+
+// The tiles that hold textures, or a decoded picture since they did
+// (TTile::ReleaseTextures, TTextureManager::GiveBackTilePictures). A
+// tile leaves the list as it goes, which may be on the catalogue's worker.
+struct TileTextureHolders {
+    std::mutex mutex;
+    std::unordered_set<TTile*> tiles;
+};
+TileTextureHolders& tileTextureHolders() {
+    static auto* holders = new TileTextureHolders;
+    return *holders;
 }
 
 // The texture managers alive, by serial (TTextureManager::Live).
@@ -235,6 +253,9 @@ TTextureManager* TTileTexture::GetTextureManager() const { return TTextureManage
 
 void TTileTexture::UseManager(TTextureManager* manager) {
     if (manager) manager_ = manager->Serial();
+    const std::uint64_t asker = manager ? manager->Serial() : 0;
+    if (std::find(askedThrough_.begin(), askedThrough_.end(), asker) == askedThrough_.end())
+        askedThrough_.push_back(asker);
 }
 
 TTileTextureParameters* TTileTexture::GetCurrentParameters() const {
@@ -340,13 +361,57 @@ TTileTexture* TTile::GetTexture(TTextureManager* manager, const TTileTexturePara
     }
     auto texture = std::make_shared<TTileTexture>();
     texture->SetTile(this);
+    texture->UseManager(manager);
     texture->InitFromTile(this, manager);
     texture->PrepareGLTexture(parameters, &second, &third);
     if (manager && texture->GLTextureId <= 0 && CatalogueFetchLaterState(picture) == TFetchLaterState::Failed)
         manager->NoteMissingPicture(picture);
     TTileTexture* raw = texture.get();
+    if (textures.empty()) {
+        TileTextureHolders& holders = tileTextureHolders();
+        const std::lock_guard lock(holders.mutex);
+        holders.tiles.insert(this);
+    }
     textures.emplace(key, std::move(texture));
     return raw;
+}
+
+TTile::~TTile() {
+    TileTextureHolders& holders = tileTextureHolders();
+    const std::lock_guard lock(holders.mutex);
+    holders.tiles.erase(this);
+}
+
+void TTile::ReleaseTextures(const TTextureManager* manager) {
+    if (!manager) return;
+    const std::uint64_t serial = manager->Serial();
+    std::vector<std::shared_ptr<TTileTexture>> going;
+    {
+        TileTextureHolders& holders = tileTextureHolders();
+        const std::lock_guard lock(holders.mutex);
+        for (TTile* tile : holders.tiles) {
+            for (auto it = tile->textures.begin(); it != tile->textures.end();) {
+                std::vector<std::uint64_t>& askers = it->second->askedThrough_;
+                std::erase(askers, serial);
+                if (askers.empty()) {
+                    going.push_back(std::move(it->second));
+                    it = tile->textures.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+    }
+    // Outside the list's lock: each texture gives its keys back.
+    going.clear();
+}
+
+int TTile::TexturesHeld() {
+    TileTextureHolders& holders = tileTextureHolders();
+    const std::lock_guard lock(holders.mutex);
+    std::size_t n = 0;
+    for (const TTile* tile : holders.tiles) n += tile->textures.size();
+    return static_cast<int>(n);
 }
 
 // ---- TTextureManager ---------------------------------------------------------------
@@ -377,7 +442,13 @@ TTextureManager::~TTextureManager() {
         live.bySerial.erase(serial_);
     }
     // The tile pictures stay with the context's textures: keys made here
-    // may still be bound by another view of the same contexts.
+    // may still be bound by another view of the same contexts. What was
+    // owed a deletion here is left to the contexts too.
+    {
+        TileKeyRegister& keys = tileKeys();
+        const std::lock_guard lock(keys.mutex);
+        std::erase_if(keys.ownGone, [this](const std::pair<std::uint64_t, int>& own) { return own.first == serial_; });
+    }
     Bind(0);
     glDisable(GL_TEXTURE_2D);
     items_.clear();
@@ -443,6 +514,10 @@ int TTextureManager::GetTexture(const std::string& remote, const std::string& lo
                     missing_.erase(it);
                     placeholders_.push_back(id);
                     missingNames_.erase(local);
+                } else if (!downloadOnly && CatalogueFetchLaterState(local) == TFetchLaterState::Waiting) {
+                    // Still on its way, perhaps for a room the person has
+                    // left: this room shows it, and it goes with this room.
+                    fetchLater();
                 }
                 return downloadOnly ? 0 : id;
             }
@@ -607,6 +682,7 @@ int TTextureManager::TileKey(const QImage& picture, int32_t angle, int32_t grout
     const int name = kFirstTileKey + keys.next++;
     TileKeyEntry& key = keys.keys[name];
     key.picture = id;
+    key.madeBy = serial_;
     key.source = picture;
     key.angle = angle;
     key.groutWidth = g;
@@ -620,7 +696,67 @@ void TTextureManager::ReleaseTileKey(int id) {
     QImage gone;  // let go of outside the lock
     TileKeyRegister& keys = tileKeys();
     const std::lock_guard lock(keys.mutex);
-    if (const auto it = keys.keys.find(id); it != keys.keys.end()) std::swap(gone, it->second.source);
+    const auto it = keys.keys.find(id);
+    if (it == keys.keys.end()) return;
+    std::swap(gone, it->second.source);
+    // Its own upload goes with the manager that made it, while that lives
+    // (one that went left its names to the contexts).
+    if (it->second.own > 0 && Live(it->second.ownBy)) keys.ownGone.emplace_back(it->second.ownBy, it->second.own);
+    keys.keys.erase(it);
+}
+
+int TTextureManager::TileKeysAlive() {
+    TileKeyRegister& keys = tileKeys();
+    const std::lock_guard lock(keys.mutex);
+    return static_cast<int>(keys.keys.size());
+}
+
+int TTextureManager::OwnPixelsUploads() const {
+    TileKeyRegister& keys = tileKeys();
+    const std::lock_guard lock(keys.mutex);
+    int n = 0;
+    for (const auto& [id, key] : keys.keys) n += key.own > 0 && key.ownBy == serial_;
+    for (const auto& [by, own] : keys.ownGone) n += by == serial_;
+    return n;
+}
+
+void TTextureManager::GiveBackTilePictures() {
+    // The decoded pictures of the tiles that keep no texture (their uploads
+    // are among those no key binds, below).
+    std::vector<std::unique_ptr<QImage>> decoded;
+    {
+        TileTextureHolders& holders = tileTextureHolders();
+        const std::lock_guard lock(holders.mutex);
+        for (auto it = holders.tiles.begin(); it != holders.tiles.end();) {
+            if ((*it)->textures.empty()) {
+                decoded.push_back(std::move((*it)->textureBitmap));
+                it = holders.tiles.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    decoded.clear();
+
+    std::vector<GLuint> names;
+    std::set<int> bound;  // this manager's pictures that keys alive bind
+    {
+        TileKeyRegister& keys = tileKeys();
+        const std::lock_guard lock(keys.mutex);
+        for (const auto& [id, key] : keys.keys)
+            if (key.madeBy == serial_) bound.insert(key.picture);
+        std::erase_if(keys.ownGone, [&](const std::pair<std::uint64_t, int>& own) {
+            if (own.first != serial_) return false;
+            names.push_back(static_cast<GLuint>(own.second));
+            return true;
+        });
+    }
+    std::erase_if(tilePictures_, [&](const auto& entry) {
+        if (bound.count(entry.second)) return false;
+        names.push_back(static_cast<GLuint>(entry.second));
+        return true;
+    });
+    if (!names.empty()) glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
 }
 
 int TTextureManager::UploadTilePicture(const QImage& source, int32_t groutWidth, float widthMm, float heightMm) {
@@ -688,8 +824,26 @@ int TTextureManager::OwnPixels(int glId) {
     filterAlongTheSlant(id, picture, key.widthMm, key.heightMm);
     TileKeyRegister& keys = tileKeys();
     const std::lock_guard lock(keys.mutex);
-    keys.keys[glId].own = id;
+    const auto it = keys.keys.find(glId);
+    if (it == keys.keys.end()) {
+        // Given back meanwhile (on another thread): deleted with the others.
+        keys.ownGone.emplace_back(serial_, id);
+        return id;
+    }
+    it->second.own = id;
+    it->second.ownBy = serial_;
     return id;
+}
+
+TTextureLook TTextureManager::Look(int glId) const {
+    if (!IsTileKey(glId)) return TTextureLook{glId};
+    TileKeyRegister& keys = tileKeys();
+    const std::lock_guard lock(keys.mutex);
+    const auto it = keys.keys.find(glId);
+    if (it == keys.keys.end()) return {};
+    const TileKeyEntry& key = it->second;
+    const int turn = key.angle == 90 ? 1 : key.angle == 180 ? 2 : key.angle == 270 ? 3 : 0;
+    return TTextureLook{key.picture, turn, key.groutWidth > 0, key.groutColour};
 }
 
 void TTextureManager::BindTileKey(const TileKeyBinding& key) {
@@ -828,4 +982,5 @@ void TTextureManager::DeleteAll(const std::set<int>& keep) {
     std::erase_if(colourTextures_, [&keep](const auto& entry) { return !keep.count(entry.second); });
     std::erase_if(placeholders_, [&keep](int id) { return !keep.count(id); });
     std::erase_if(missing_, [&keep](int id) { return !keep.count(id); });
+    GiveBackTilePictures();
 }

@@ -82,7 +82,7 @@ struct TTileTextureParameters {
 class TTileTexture : public TTeksturaElementu {
 public:
     TTileTexture() = default;
-    // Lets go of its keys' pictures (TTextureManager::ReleaseTileKey).
+    // Gives its keys back (TTextureManager::ReleaseTileKey).
     ~TTileTexture() override;
     TTileTexture(const TTileTexture&) = delete;
     TTileTexture& operator=(const TTileTexture&) = delete;
@@ -122,15 +122,21 @@ public:
     // last asked through, while it lives (a view and its manager may go
     // while the tile catalogue keeps its textures); null otherwise.
     TTextureManager* GetTextureManager() const;
+    // Also notes the manager's view among those that asked for the texture
+    // (null: asked for without a view), which keep it (TTile::ReleaseTextures).
     void UseManager(TTextureManager* manager);
 
 private:
+    friend class TTile;
     std::vector<std::pair<int32_t, std::unique_ptr<TTileTextureParameters>>> variants_;
     // A shared copy of the tile's texture bitmap (QImage shares the pixels),
     // so remaking the tile's bitmaps cannot leave this texture dangling.
     QImage source_;
     TTile* tile_ = nullptr;
     std::uint64_t manager_ = 0;  // TTextureManager::Serial() of the manager used
+    // The serials of the managers the texture was asked through, 0 for
+    // asked without one: the views whose rooms keep it.
+    std::vector<std::uint64_t> askedThrough_;
 
     // What PrepareGLTexture was last asked for while there was no picture.
     std::unique_ptr<TTileTextureParameters> asked_;
@@ -199,22 +205,42 @@ public:
     // What a key binds was uploaded on the context current when it was
     // made, so it shows wherever that context's textures do (the program's
     // contexts share theirs), as a texture name would. A drawer that binds
-    // ids itself asks OwnPixels for a GL name.
+    // ids itself asks Look for the GL name and what to lay with it.
     int TileKey(const QImage& picture, int32_t angle, int32_t groutWidth, int32_t groutColour, float widthMm,
                 float heightMm);
     // Whether an id is a tile key's (TileKey's ids lie above every GL name).
     static bool IsTileKey(int id) { return id >= kFirstTileKey; }
-    // The key's picture is no longer kept for OwnPixels (its tile's texture
-    // is going); the key still binds as it did. Any thread.
+    // The key is given back (its tile's texture is going): from then on its
+    // id binds nothing, and no key is ever given that id again, so a mesh
+    // left with it shows no picture rather than another key's. What was
+    // uploaded for the key alone (OwnPixels) goes at the next
+    // GiveBackTilePictures of the manager that made it. Any thread.
     static void ReleaseTileKey(int id);
+    // How many keys the process holds: made and not given back.
+    static int TileKeysAlive();
     // For a key of a tile picture, a GL texture of its own with the picture
     // turned and framed in its grout, made once (Bind binds it from then
     // on), which any drawer may bind as it is; 0 when it cannot be made.
     // Any other id as it is.
     int OwnPixels(int glId) override;
-    // How many pictures of tiles this manager uploaded (one per picture,
-    // grout width and repeat).
+    // For a key of a tile picture, the shared upload with the key's turn and
+    // grout, which costs nothing per key; 0 for an id that is no key's. Any
+    // other id as it is.
+    TTextureLook Look(int glId) const override;
+    // How many pictures of tiles this manager holds uploaded (one per
+    // picture, grout width and repeat), and how many textures of keys' own
+    // (OwnPixels) it holds, given-back keys' among them until they go.
     int TilePictureUploads() const { return static_cast<int>(tilePictures_.size()); }
+    int OwnPixelsUploads() const;
+    // Gives back what no key holds any longer: the tile pictures this
+    // manager uploaded that no key alive binds, the textures it made for
+    // keys given back (OwnPixels), and the decoded pictures of the tiles that
+    // keep no texture. A room that goes gives its keys back at once
+    // (TTile::ReleaseTextures) and its pictures here, once the next room
+    // is in: a tile that room shows again is neither decoded nor uploaded
+    // again. A key alive keeps its picture whichever view binds it. GUI
+    // thread, with this manager's context current; DeleteAll does it too.
+    void GiveBackTilePictures();
 
     // This manager among all made in the process (none is numbered twice),
     // and the one of that number while it lives (null after).
@@ -222,7 +248,9 @@ public:
     static TTextureManager* Live(std::uint64_t serial);
 
     // Deletes every texture but those in `keep` (textures still bound by
-    // meshes that stay), which keep their names.
+    // meshes that stay), which keep their names, then gives back the tile
+    // pictures no key holds (GiveBackTilePictures); a key alive keeps its
+    // picture.
     void DeleteAll(const std::set<int>& keep = {});
     void SetDefaultTextureState();
 

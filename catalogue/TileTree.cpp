@@ -11,9 +11,10 @@ using tessavo::platform::EqualsAsciiNoCase;
 
 // ---------------------------------------------------------------- TTile
 
-// Out of line so that QImage is complete where the bitmaps are destroyed.
+// Out of line so that QImage is complete where the bitmaps are destroyed (the
+// destructor is defined with the texture code, which keeps a list of the
+// tiles that hold textures).
 TTile::TTile(TTileTreeNode* owner) : parent(owner) {}
-TTile::~TTile() = default;
 
 // ---------------------------------------------------------------- TTileTreeNode
 

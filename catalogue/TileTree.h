@@ -90,6 +90,17 @@ public:
                              int32_t second, int32_t third);
     // The texture for TileTextureKey(angle, recorded).
     TTileTexture* GetTextureAt(TTextureManager* manager, float angle, const TTileTextureParameters* recorded);
+    // The textures asked for through the manager (a view's: the room of the
+    // document it draws) go, on every tile, with their keys, unless another
+    // view asked for them too (or one was asked for without a view: such a
+    // one is kept). A room that goes gives back what it showed this way; it
+    // keeps no texture pointer past its own end. The tiles' decoded pictures
+    // and their uploads stay until TTextureManager::GiveBackTilePictures, so
+    // that the next room takes up those of the tiles it shows again. GUI
+    // thread; null does nothing.
+    static void ReleaseTextures(const TTextureManager* manager);
+    // How many textures all tiles hold together.
+    static int TexturesHeld();
 
     // The members that own memory first, the plain numbers packed after them:
     // a catalogue holds many thousands of tiles.
@@ -100,7 +111,8 @@ public:
     std::string remoteFolder;
     TTileTreeNode* parent = nullptr;
     // shared_ptr so that this header needs no complete TTileTexture; the tile is
-    // the only holder, so the textures die with it.
+    // the only holder, so the textures die with it (or go with the rooms that
+    // asked for them, ReleaseTextures).
     std::map<KluczDoTekstur, std::shared_ptr<TTileTexture>> textures;
     std::string name;
     int32_t thumbnailWidth = 80;

@@ -44,7 +44,10 @@ set(TESSAVO_PCH_STD_HEADERS
 set(TESSAVO_PCH_WITHOUT_QT tessavo_model3d)
 function(tessavo_precompiled_header_donors)
   set(dummy ${PROJECT_BINARY_DIR}/tessavo_pch_donor.cpp)
-  file(WRITE ${dummy} "// only the precompiled headers are made from this target\n")
+  # Written only when its text changes (as every file generated here): a
+  # source rewritten by each configure is compiled again, and what links
+  # it is linked again, though nothing changed.
+  file(CONFIGURE OUTPUT ${dummy} CONTENT "// only the precompiled headers are made from this target\n" @ONLY)
   add_library(tessavo_pch_libraries_std STATIC ${dummy})
   target_precompile_headers(tessavo_pch_libraries_std PRIVATE ${TESSAVO_PCH_STD_HEADERS})
   add_library(tessavo_pch_libraries_gui STATIC ${dummy})
@@ -55,7 +58,7 @@ function(tessavo_precompiled_header_donors)
   target_precompile_headers(tessavo_pch_libraries_widgets PRIVATE ${TESSAVO_PCH_STD_HEADERS} <QtCore> <QtGui> <QtWidgets>)
   if(BUILD_TESTING OR TESSAVO_BENCH)
     find_package(GTest REQUIRED)
-    file(WRITE ${PROJECT_BINARY_DIR}/tessavo_pch_tests.cpp "int main() { return 0; }\n")
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/tessavo_pch_tests.cpp CONTENT "int main() { return 0; }\n" @ONLY)
     add_executable(tessavo_pch_tests ${PROJECT_BINARY_DIR}/tessavo_pch_tests.cpp)
     target_compile_options(tessavo_pch_tests PRIVATE -fPIC)
     target_link_libraries(tessavo_pch_tests PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
@@ -83,8 +86,9 @@ function(tessavo_library name)
     endif()
   endforeach()
   if(NOT has_cpp)
-    # A folder whose first sources have not arrived yet still forms a library.
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/tessavo_${name}_empty.cpp "// no sources yet\n")
+    # A folder of headers alone (or whose first sources have not arrived
+    # yet) still forms a library.
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/tessavo_${name}_empty.cpp CONTENT "// no sources yet\n" @ONLY)
     list(APPEND srcs ${CMAKE_CURRENT_BINARY_DIR}/tessavo_${name}_empty.cpp)
   endif()
   add_library(tessavo_${name} STATIC ${srcs})

@@ -156,8 +156,10 @@ bool TObjectsManager::PicturesMissing() const
     return textures && !textures->MissingPictures().empty();
 }
 
-void TObjectsManager::RoomNeedsItsFilesAnew()
+void TObjectsManager::RoomNeedsItsFilesAnew(bool anotherRoom)
 {
+    if (anotherRoom)
+        CatalogueFetchLaterRoomChanged();
     CatalogueFetchLaterNeedBegins();
     // What the room still lacks is found again as the room asks for it.
     if (TMyOpenGL* view = scene.Renderer())

@@ -15,6 +15,7 @@
 #include "catalogue/ElementList.h"
 #include "catalogue/ListaBaz.h"
 #include "catalogue/ObjectTextures.h"
+#include "catalogue/TileTree.h"
 #include "catalogue/TilesDBLoader.h"
 #include "geometry/PlanGeometry.h"
 #include "document/DocumentTrace.h"
@@ -181,6 +182,11 @@ void TObjectsManager::ClearProject()
     }
     scene.Clear();
     project.ClearRoom();
+    // The tiles' textures and keys the room asked for go with it (nothing
+    // of the room points at them any longer); their pictures stay until the
+    // next room is in (GiveBackTilePictures), for the tiles it shows again.
+    if (scene.Renderer())
+        TTile::ReleaseTextures(scene.Renderer()->GetTextureManager());
     // The meshes files that came still owed go with the project.
     arrivalPending = false;
     arrivalPass = TElementMeshPass();
@@ -229,8 +235,9 @@ const TWalls* TObjectsManager::GetWalls(TWalls* replacement)
         // Walls replaced as a whole: whoever replaced them makes the room's scene.
         auto edit = project.Edit(TModelChange::Walls, TSceneFollow::Nothing);
         project.SetWalls(std::unique_ptr<TWalls>(replacement));
-        // A room built or opened: the files it needs are asked for anew.
-        RoomNeedsItsFilesAnew();
+        // A room built or opened: the files it needs are asked for anew,
+        // before those the room left still waits for.
+        RoomNeedsItsFilesAnew(true);
         // The plan follows the new room.
         FitViewToWalls();
         edit.Changed();

@@ -457,8 +457,9 @@ private:
     bool PicturesMissing() const;
     // The room needs its files anew (a room built, a project opened, a
     // colour scheme applied): those whose fetch failed are asked for once
-    // more as the room asks for them.
-    void RoomNeedsItsFilesAnew();
+    // more as the room asks for them. With anotherRoom (built or opened),
+    // what it asks for goes before what the room left still waits for.
+    void RoomNeedsItsFilesAnew(bool anotherRoom);
     // AddElement without what settles the designer's parts after a drop.
     TElementEx* PlaceElement(TElement* catalogueElement, bool fromDrag, bool withChecks);
     // StepElementHeight's two halves: the elevation stepped alone, then

@@ -482,7 +482,7 @@ void TObjectsManager::ApplyColorScheme(ColorScheme* scheme)
         edit.Changed();
     project.SetCurrentColorScheme(scheme);
     // The scheme's pictures are asked for anew, whatever failed before.
-    RoomNeedsItsFilesAnew();
+    RoomNeedsItsFilesAnew(false);
     ApplyCurrentColorScheme();
 }
 

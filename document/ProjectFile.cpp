@@ -924,7 +924,12 @@ void TProjectApply::EndScene()
     doc_.EndSceneRebuild(outermost_, true);
     rebuilding_ = false;
     batch_ = false;
-    doc_.scene.Renderer()->EndObjectBatch();
+    TMyOpenGL* view = doc_.scene.Renderer();
+    view->EndObjectBatch();
+    // The room is in: the tile pictures the old one showed and this one
+    // did not take up again are given back.
+    if (TTextureManager* textures = view->GetTextureManager(); textures && view->MakeCurrent())
+        textures->GiveBackTilePictures();
 }
 
 void TProjectApply::CountWhatWasNotLaid()

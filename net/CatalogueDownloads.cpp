@@ -26,7 +26,7 @@ void ConnectCatalogueDownloads(TNetModule& module) {
                             TDownloadKind kind) { return m->DownloadFile(true, address, force, local, kind); };
     d.DownloadFrom = [m](const std::string& host, const std::string& path, const std::filesystem::path& local,
                          TDownloadKind kind) { return m->DownloadFrom(host, path, local, kind); };
-    d.Later = [m](std::function<void()> job, TFetchNeed need) { m->RunLater(std::move(job), need); };
+    d.Later = [m](std::function<void()> job, TFetchOrder order) { m->RunLater(std::move(job), order); };
     SetCatalogueDownloads(std::move(d));
 }
 

@@ -323,14 +323,19 @@ TNetModule::~TNetModule() {
     if (NetModule == this) NetModule = nullptr;
 }
 
-void TNetModule::RunLater(std::function<void()> job, TFetchNeed need) {
+void TNetModule::RunLater(std::function<void()> job, TFetchOrder order) {
     bool nudge = false;
     {
         std::lock_guard lock(laterMutex_);
-        laterJobs_[static_cast<int>(need)].push_back(std::move(job));
-        // The worker runs one job at a time: one of a lower class gives way
-        // to this one at once, and is asked for again by its owner.
-        if (laterRunning_ && need < laterRunning_->Need() && !laterRunning_->SteppedAside()) {
+        // After every job of its class it does not go before: a room now
+        // shown goes before the one left, in the order asked within each.
+        std::deque<LaterJob>& queue = laterJobs_[static_cast<int>(order.need)];
+        const auto place =
+            std::find_if(queue.begin(), queue.end(), [&order](const LaterJob& j) { return order.Before(j.order); });
+        queue.insert(place, LaterJob{std::move(job), order});
+        // The worker runs one job at a time: one that this one goes before
+        // gives way to it at once, and is asked for again by its owner.
+        if (laterRunning_ && order.Before(laterRunning_->Order()) && !laterRunning_->SteppedAside()) {
             laterRunning_->StepAside();
             nudge = true;
         }
@@ -342,19 +347,19 @@ void TNetModule::RunLater(std::function<void()> job, TFetchNeed need) {
                     const auto next = [this] {
                         for (auto& queue : laterJobs_)
                             if (!queue.empty()) return &queue;
-                        return static_cast<std::deque<std::function<void()>>*>(nullptr);
+                        return static_cast<std::deque<LaterJob>*>(nullptr);
                     };
                     laterWake_.wait(lock, [&] { return laterStop_ || next(); });
-                    std::deque<std::function<void()>>* queue = next();
+                    std::deque<LaterJob>* queue = next();
                     if (!queue) return;  // stopped, and nothing left
-                    std::function<void()> job = std::move(queue->front());
+                    LaterJob job = std::move(queue->front());
                     queue->pop_front();
-                    TFetchMark mark(static_cast<TFetchNeed>(queue - laterJobs_));
+                    TFetchMark mark(job.order.need, job.order.room);
                     laterRunning_ = &mark;
                     lock.unlock();
                     {
                         TScopedFetchMark marked(&mark);
-                        job();
+                        job.run();
                     }
                     lock.lock();
                     laterRunning_ = nullptr;
@@ -365,6 +370,38 @@ void TNetModule::RunLater(std::function<void()> job, TFetchNeed need) {
     laterWake_.notify_one();
     // Its transfer (or its wait for one) ends now, not at its next look.
     if (nudge) TransferLock.Nudge();
+}
+
+void TNetModule::SetSilenceYield(std::chrono::milliseconds after) {
+    silenceYieldMs_.store(static_cast<int>(std::max<long long>(1, after.count())));
+}
+
+bool TNetModule::GivesWayWhenSilent(TransferWatch& watch) {
+    TFetchMark* mark = CurrentFetchMark();
+    // A transfer a person waits for is asked about when it stalls instead.
+    if (!mark || mark->Need() == TFetchNeed::Asked || mark->SteppedAside()) return false;
+    const auto now = std::chrono::steady_clock::now();
+    const std::int64_t bytes = watch.Bytes.load();
+    if (bytes != watch.HeardBytes) {
+        watch.HeardBytes = bytes;
+        watch.HeardAt = now;
+        return false;
+    }
+    if (now - watch.HeardAt < std::chrono::milliseconds(silenceYieldMs_.load())) return false;
+    const TFetchOrder mine = mark->Order();
+    {
+        std::lock_guard lock(laterMutex_);
+        const std::deque<LaterJob>& queue = laterJobs_[static_cast<int>(mine.need)];
+        // Only to one of its place that has not given way itself: silent
+        // ones do not hand the turn round among themselves for ever.
+        const bool othersWait = std::any_of(queue.begin(), queue.end(), [&mine](const LaterJob& j) {
+            return !j.order.yieldedBefore && !mine.Before(j.order);
+        });
+        if (!othersWait) return false;
+    }
+    mark->Yield();
+    gaveWayWhenSilent_.fetch_add(1);
+    return true;
 }
 
 void TNetModule::SetWatchdog(std::chrono::milliseconds tick, int stalledTicks) {
@@ -383,8 +420,8 @@ void TNetModule::ConfigureClient(HttpClient& client, TransferWatch& watch) {
     // it was asked to step aside for one of a higher class (either may have come
     // before it began). The watchdog has a timer of its own on the GUI
     // thread; nothing ticks it from a transfer.
-    client.setTickCallback([&client] {
-        if (DownloadCancelled() || FetchSteppedAside()) client.cancel();
+    client.setTickCallback([this, &client, &watch] {
+        if (DownloadCancelled() || FetchSteppedAside() || GivesWayWhenSilent(watch)) client.cancel();
     });
 }
 
@@ -476,7 +513,8 @@ void TNetModule::Timer1Timer() {
 
 namespace {
 QString StalledQuietlyText(const std::string& file) {
-    return _TLUM.GetText(kTextStalledQuietly).arg(QString::fromStdString(file));
+    const bool model = DownloadKindOf(file) == TDownloadKind::Model;
+    return _TLUM.GetText(model ? kTextModelStalledQuietly : kTextStalledQuietly).arg(QString::fromStdString(file));
 }
 }  // namespace
 
@@ -654,6 +692,8 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
         auto fetch = [&] {
             // Begin of a transfer.
             written = 0;
+            watch.HeardBytes = 0;
+            watch.HeardAt = std::chrono::steady_clock::now();
             watch.Bytes.store(0);
             watch.BytesAtLastTick.store(0);
             watch.StalledTicks.store(0);
@@ -702,8 +742,8 @@ bool TNetModule::Transfer(HttpClient& client, TransferWatch& watch, int clientNu
             // Given up, not failed: the cached copy stays, and the file is
             // asked for again once what is waited for has gone.
             steppedAside_.fetch_add(1);
-            Trace(std::string("stepped aside (") + FetchNeedName(mark ? mark->Need() : TFetchNeed::Asked) +
-                  "): " + address);
+            Trace(std::string(mark && mark->Yielded() ? "silent, gave way to others (" : "stepped aside (") +
+                  FetchNeedName(mark ? mark->Need() : TFetchNeed::Asked) + "): " + address);
         } else if (!ok) {
             const std::string why = cancelled  ? std::string("cancelled")
                                     : tooLarge ? "larger than " + std::to_string(limits.maxBytes >> 20) + " MB"

@@ -5,7 +5,9 @@
 // A download runs under TransferLock, so transfers happen one at a time from
 // any worker, in the order of need (TFetchNeed): what a person asked for,
 // then what the room shows, then what is fetched ahead of need; one of a
-// lower class steps aside for one of a higher (net/TransferTurns.h). The GUI
+// lower class steps aside for one of a higher (net/TransferTurns.h), and one
+// nobody waits for that stays silent gives way to others of its place
+// (RunLater). The GUI
 // thread never transfers and never takes TransferLock: a
 // download asked for there is refused at once (platform/thread/GuiThread.h), and
 // the stall watchdog runs on a timer of its own there. It goes to a temporary file beside its target and replaces the
@@ -54,8 +56,10 @@ class QTimer;
 class QWidget;
 
 // The status line's text while a transfer nobody waits for stalls (%1 its
-// file).
+// file): a picture, whose plain colour stands in its place, and a model,
+// whose elements the room shows without it.
 inline constexpr int kTextStalledQuietly = 474;
+inline constexpr int kTextModelStalledQuietly = 476;
 
 // What the download service needs of the main window; the window implements
 // it and registers itself with TNetModule::SetHost.
@@ -119,6 +123,10 @@ struct TransferWatch {
     // Taken by a transfer's begin and end and by the act of an answer, so
     // that an answer reaches the transfer it was asked about, never the next.
     std::mutex Answering;
+    // The transferring thread's own: the bytes it last heard of and when,
+    // for the transfer that gives way to others when it stays silent.
+    std::int64_t HeardBytes = 0;
+    std::chrono::steady_clock::time_point HeardAt{};
 };
 
 // True when the file exists, can be read and is not empty.
@@ -183,13 +191,18 @@ public:
     bool DialUp();
 
     // Runs `job` on the module's worker for the GUI thread's fetches (started
-    // on first use) and returns at once. The jobs run by need (TFetchNeed),
-    // in the order they were handed over within each class; a job runs with
-    // its thread marked with its class (TScopedFetchMark), and steps aside
-    // when one of a higher class is handed over while it runs.
+    // on first use) and returns at once. The jobs run by their order
+    // (TFetchOrder: by need, and within what the room shows the room now
+    // shown first), in the order they were handed over within the same
+    // place; a job runs with its thread marked with its place
+    // (TScopedFetchMark), and steps aside when one that goes before it is
+    // handed over while it runs. A job of what the room shows or of what is
+    // fetched ahead of need whose transfer has received nothing for a while
+    // (SetSilenceYield) gives way to those waiting in its place that have
+    // not given way themselves: it steps aside, and its owner asks again.
     // Destroying the module cancels the worker's downloads: the jobs still
     // waiting then run at once and fail without a transfer.
-    void RunLater(std::function<void()> job, TFetchNeed need = TFetchNeed::Asked);
+    void RunLater(std::function<void()> job, TFetchOrder order = TFetchOrder());
 
     // The watchdog tick; the module's own timer runs it on the GUI thread
     // every 100 ms, whatever the transfers do.
@@ -212,9 +225,16 @@ public:
     // The stall watchdog: a tick every `tick`, the question after `stalledTicks`
     // ticks without a byte (100 ms and 30 in the program).
     void SetWatchdog(std::chrono::milliseconds tick, int stalledTicks);
-    // How many transfers of a lower class were ended to let one of a higher
-    // class go first (the trace names each).
+    // How long a transfer of what the room shows or of what is fetched ahead
+    // of need may receive nothing before it gives way to others waiting in
+    // its place (a second in the program).
+    static constexpr std::chrono::milliseconds kSilenceYield{1000};
+    void SetSilenceYield(std::chrono::milliseconds after);
+    // How many transfers were ended to let others go first: for one of a
+    // higher class, or, silent, for others of their place (the trace names
+    // each); and how many of them were silent.
     int TransfersSteppedAside() const { return steppedAside_.load(); }
+    int TransfersGaveWayWhenSilent() const { return gaveWayWhenSilent_.load(); }
     // How many stalled transfers nobody waited for were told on the status
     // line instead of asked about.
     int StallsToldQuietly() const { return stallsToldQuietly_.load(); }
@@ -245,6 +265,9 @@ private:
     // downloads were cancelled (or its transfer was told to step aside)
     // while it waited.
     tessavo::net::TransferTurns::Turn AcquireTransferLock(tessavo::platform::HttpClient& client);
+    // On the transferring thread, at each tick of its client: whether its
+    // transfer is to give way now, silent while others wait in its place.
+    bool GivesWayWhenSilent(TransferWatch& watch);
     void WatchClient(TransferWatch& watch, tessavo::platform::HttpClient& client, int number);
     void ConfigureClient(tessavo::platform::HttpClient& client, TransferWatch& watch);
 
@@ -274,12 +297,18 @@ private:
     std::int32_t proxyPort_ = 0;
     std::unique_ptr<QTimer> timer_;
     std::atomic<int> steppedAside_{0};
+    std::atomic<int> gaveWayWhenSilent_{0};
     std::atomic<int> stallsToldQuietly_{0};
-    // The worker of RunLater: the jobs by class (TFetchNeed), and the mark
-    // of the one running now.
+    std::atomic<int> silenceYieldMs_{static_cast<int>(kSilenceYield.count())};
+    // The worker of RunLater: the jobs by class (TFetchNeed), each class in
+    // its order (TFetchOrder), and the mark of the one running now.
+    struct LaterJob {
+        std::function<void()> run;
+        TFetchOrder order;
+    };
     std::mutex laterMutex_;
     std::condition_variable laterWake_;
-    std::deque<std::function<void()>> laterJobs_[3];
+    std::deque<LaterJob> laterJobs_[3];
     TFetchMark* laterRunning_ = nullptr;
     bool laterStop_ = false;
     TDownloadCancel laterCancel_;

@@ -50,6 +50,10 @@ public:
     std::uint8_t phongStrength = 0;
     std::uint8_t reflect = 0;       // 0 to 255; 255 for mirrors
     std::int32_t textureId = 0;     // GL texture of the layer, 0 none
+    // A grouted tile's picture: framed in black, the frame's share of each
+    // texel in its alpha; it shows rgb + groutColour * alpha, opaque.
+    std::uint8_t grouted = 0;
+    std::uint32_t groutColour = 0;  // 0x00BBGGRR
     std::uint8_t mirrorBlur = 0;    // 0 sharp; else the mirror picture is blurred by mirrorBlur / 255
 };
 

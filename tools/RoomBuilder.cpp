@@ -119,19 +119,13 @@ std::int32_t LengthFromBoxText(const std::string& text)
 
 RoomLengths ClampRoomLengths(int shape, RoomLengths l)
 {
-    if (l[A] <= 0) l[A] = kMinRoomLength;
-    if (l[B] <= 0) l[B] = kMinRoomLength;
-    if (shape != 0) {
-        if (l[C] <= 0) l[C] = kMinRoomLength;
-    } else if (l[C] < 0) {
-        l[C] = 0;
+    for (int k = 0; k < kRoomLengthCount; ++k) {
+        const std::int32_t shortest = k == C && shape == 0 ? 0 : kMinRoomLength;
+        l[k] = std::clamp(l[k], shortest, kMaxRoomLength);
     }
+    // After the limits, so that the legs stay shorter than both sides as built.
     if (shape == 1 && (l[C] >= l[A] || l[C] >= l[B]))
         l[C] = std::min(l[A], l[B]) - 150;
-    if (l[D] <= 0) l[D] = kMinRoomLength;
-    if (l[E] <= 0) l[E] = kMinRoomLength;
-    for (std::int32_t& v : l)
-        v = std::min(v, kMaxRoomLength);
     return l;
 }
 
@@ -217,7 +211,7 @@ std::string LengthsToChange(int shape, const RoomLengths& lengths)
         const char letter = static_cast<char>('A' + k);
         shown += letter;
         RoomLengths trial = lengths;
-        for (std::int32_t cm = 1; cm <= kMaxRoomLength / 10; ++cm) {
+        for (std::int32_t cm = kMinRoomLength / 10; cm <= kMaxRoomLength / 10; ++cm) {
             trial[k] = cm * 10;
             if (fine(trial)) {
                 letters += letter;

@@ -21,8 +21,10 @@ namespace tessavo::tools {
 
 inline constexpr int kRoomShapeCount = 8;
 inline constexpr int kRoomLengthCount = 5;      // A, B, C, D, E
-inline constexpr std::int32_t kMinRoomLength = 10;     // mm, what a length of 0 or less becomes
-inline constexpr std::int32_t kMaxRoomLength = 10000;  // mm
+// The shortest and the longest wall, in millimetres: the start window's
+// boxes run over the same range, 10 to 10000 cm.
+inline constexpr std::int32_t kMinRoomLength = 100;
+inline constexpr std::int32_t kMaxRoomLength = 100000;
 inline constexpr double kRoomWallThickness = 150.0;    // mm
 inline constexpr double kRoomWallHeight = 2600.0;      // mm
 
@@ -48,11 +50,10 @@ std::int32_t LengthFromBoxText(const std::string& text);
 // The text left when every character that is not a digit is dropped.
 std::string KeepDigitsOnly(const std::string& text);
 
-// The lengths a shape is built from: A or B at most 0 become 10; C at most 0
-// becomes 10 (for the rectangle, which does not use it, only a negative C
-// becomes 0); for the cut corner a C reaching A or B becomes the shorter side
-// less 150; D and E at most 0 become 10; then every length is kept at most
-// 10000.
+// The lengths a shape is built from: every length is kept between the
+// shortest and the longest wall (C of the rectangle, which does not use it,
+// only at least 0); then for the cut corner a C reaching A or B becomes the
+// shorter side less 150, which may leave it at 0 or below.
 RoomLengths ClampRoomLengths(int shape, RoomLengths lengths);
 
 // The corner points of the shape built from already clamped lengths, in plan

@@ -29,6 +29,7 @@
 #include "platform/thread/Worker.h"
 #include "model3d/Object3D.h"
 #include "net/NetModule.h"
+#include "resources/Tlumaczenie.h"
 #include "view3d/Kamera.h"
 #include "view3d/MyOpenGL.h"
 
@@ -370,6 +371,17 @@ void CupboardCommands::OnCupboardColorSchemeChange(int schemeId)
         }
     if (!cupboard)
         return;
+    // Asked for before the drag's element is made, which would ask for it
+    // as the room asks for what it shows.
+    const TElement::ModelState model = cupboard->EnsureModelFile(/*askAgain=*/true, TFetchNeed::Asked);
+    if (!stickerModel_.empty())
+        window_.ClearStatusHintText(stickerComingText_);
+    stickerModel_.clear();
+    if (model == TElement::ModelState::Coming) {
+        stickerModel_ = cupboard->GetModelPath().string();
+        stickerComingText_ = _TLUM.GetText(kTextStickerModelComing).arg(tessavo::Cp1250ToQString(scheme.Name));
+        window_.SetStatusHintText(stickerComingText_);
+    }
     window_.BeginElementDrag(cupboard);
     cupboard->GetModel();
     if (scheme.Id != -1) {
@@ -379,6 +391,20 @@ void CupboardCommands::OnCupboardColorSchemeChange(int schemeId)
         if (services_.DraggedElement())
             services_.DraggedElement()->ColourSchemeId = scheme.Id;
     }
+}
+
+void CupboardCommands::OnCatalogueFilesArrived()
+{
+    if (stickerModel_.empty())
+        return;
+    const TFetchLaterState state = CatalogueFetchLaterState(stickerModel_);
+    if (state == TFetchLaterState::Waiting)
+        return;  // others came first
+    stickerModel_.clear();
+    if (state == TFetchLaterState::Failed)
+        window_.SetStatusHintText(_TLUM.GetText(kTextStickerModelNotFetched));
+    else
+        window_.ClearStatusHintText(stickerComingText_);
 }
 
 // ---- the user's own objects ----

@@ -83,7 +83,15 @@ public:
     // A catalogue element dragged towards the view (the element commands'
     // drag start).
     virtual void BeginElementDrag(TElement* element) = 0;
+    // The status line: a text put there, and taken away when it still shows it.
+    virtual void SetStatusHintText(const QString& text) = 0;
+    virtual void ClearStatusHintText(const QString& text) = 0;
 };
+
+// The status line while the model of the sticker picked is on its way (%1
+// the sticker's colour scheme), and when it did not come.
+inline constexpr int kTextStickerModelComing = 477;
+inline constexpr int kTextStickerModelNotFetched = 380;
 
 // One saved design offered as an object.
 struct UserObject {
@@ -139,8 +147,14 @@ public:
     // here, and fetches the missing pictures (from the catalogue server, on
     // a worker) to list them when they arrive.
     void ShowCupboardColorSchemes();
-    // A scheme of the list chosen: its cupboard, dressed in it, starts a drag.
+    // A scheme of the list chosen: its cupboard, dressed in it, starts a
+    // drag. The person waits for its model: one not here yet is asked for
+    // as a click asks (before what the room shows, and again when it failed
+    // before), and the status line says it is on its way.
     void OnCupboardColorSchemeChange(int schemeId);
+    // Files have come: once the picked sticker's model has come the status
+    // line says no more of it, or says that it did not come.
+    void OnCatalogueFilesArrived();
     // The pictures' worker is fetching (its entries come when it is done).
     bool FetchingSchemePictures() const;
 
@@ -177,6 +191,10 @@ private:
     // The scheme pictures' worker: it fetches, then lists them on the GUI
     // thread. Destroying it cancels the transfer under way and the rest.
     std::unique_ptr<tessavo::platform::Worker> pictureWorker_;
+    // The model file of the sticker picked while it is on its way (empty:
+    // none), and what the status line says of it.
+    std::string stickerModel_;
+    QString stickerComingText_;
 };
 
 }  // namespace tessavo::app

@@ -37,6 +37,15 @@
 // (100 to 100,000 collections), and a colour scheme applied to every wall
 // of rooms whose walls' texture list grows with them.
 //
+// One row takes the lighting view's photo (F1) of the rooms with a
+// grout colour of its own on every wall zone, and weighs the memory it
+// takes beyond the 3D view's.
+//
+// The last family opens twenty projects of many tile keys in turn, each in
+// the one program, and holds the memory after them against the last opened
+// alone in a fresh one (goal: within x1.25): what a project leaves behind
+// when it goes adds up there.
+//
 // Usage: bench_cost_families [family]    (default: every family; a family by its number, from 1)
 //
 // Figures: processor seconds of this thread (run it pinned to two cores,
@@ -72,6 +81,8 @@
 
 #include <zlib.h>
 
+#include <GL/gl.h>
+
 #include "app/commands/Tiles.h"
 #include "bench/support/program_run.h"
 #include "bench/support/quiet_host.h"
@@ -89,6 +100,11 @@
 #include "document/ObjectsManager.h"
 #include "document/ColorScheme.h"
 #include "document/ProjectFile.h"
+#include "geometry/Macierz.h"
+#include "model3d/Object3D.h"
+#include "model3d/Object3DLayer.h"
+#include "render/PhotoScene.h"
+#include "render/frontend/Tessavo2Render.h"
 #include "geometry/GlobalClasses/Streams.h"
 #include "tests/document/cost_families.h"
 #include "tests/document/grout_families.h"
@@ -164,6 +180,7 @@ struct Open {
     int slices = 0;
     double mb = -1;           // peak growth
     double edit = 0;          // s, a wall drawn: the longest turn
+    double frames = 0;        // s, the room's frames drawn after it (OpenInTurn)
     std::string note;
 };
 
@@ -171,10 +188,14 @@ class Bench {
 public:
     explicit Bench(const fs::path& dir) : dir_(dir) {}
 
-    bool Start()
+    // written: the folder holds the tree already (a process the bench
+    // started on its own folder).
+    bool Start(bool written = false)
     {
         // TESSAVO_SAMPLE_TREE names a folder that keeps a written tree between runs.
-        benchsupport::WriteSampleTree(dir_ / "server");
+        if (!written)
+            benchsupport::WriteSampleTree(dir_ / "server");
+        // The loader reads the configuration once and takes it away.
         benchsupport::WriteOfflineTileCache(dir_ / "cache", dir_ / "server");
         const fs::path cache = dir_ / "cache" / "tessavo";
         TTilesDBLoader* loader = TTilesDBLoader::Instance();
@@ -319,11 +340,27 @@ public:
         return o;
     }
 
+    // Opens the file over the project open now, as the open command does
+    // (no empty project between), then draws the room `frames` times: its
+    // first frame, and those of a person looking round it.
+    Open OpenInTurn(const std::string& bytes, int frames)
+    {
+        Open o;
+        Apply(bytes, &o, false);
+        QCoreApplication::processEvents();
+        const double t = ThreadSeconds();
+        if (TMyOpenGL* view = doc_->SceneFollower().GetRenderer())
+            for (int i = 0; i < frames; ++i)
+                view->Render(true, false);
+        o.frames = ThreadSeconds() - t;
+        return o;
+    }
+
     TObjectsManager& Document() { return *doc_; }
     const fs::path& Dir() const { return dir_; }
 
 private:
-    void Apply(const std::string& bytes, Open* o)
+    void Apply(const std::string& bytes, Open* o, bool drawWall = true)
     {
         Open scratch;
         Open& out = o ? *o : scratch;
@@ -374,7 +411,7 @@ private:
         const TProjectLoadReport& report = doc_->Services().LastProjectLoad();
         if (report.LostSomething())
             out.note = report.LossText();
-        if (!o || !out.ok)
+        if (!o || !out.ok || !drawWall)
             return;
         // A wall drawn in a corner of the plan, as the draw-walls tool adds
         // it: the wall added, then the follow-up's rebuild in the same turn,
@@ -740,6 +777,251 @@ int RunGroutColours(Bench& bench, int number)
     return status;
 }
 
+// The lighting view (F1) of the rooms of RunGroutColours, as the program
+// draws it: the photo in steps of 40 ms with the program's sizes of shadow
+// maps and targets, a new photo engine for each (as the first photo of a
+// run makes one). Measured: the process's peak memory while the photo is
+// made, and what it keeps after, over its memory once the 3D view has
+// shown the room; the photo's time until shown (wall clock). Goal: the
+// photo's peak within kPhotoOverViewMb of the 3D view at every size.
+constexpr double kPhotoOverViewMb = 50.0;
+
+// The eye 2 m in front of the last wall of the stack (the walls face the
+// way the stack grows), looking at its middle: the view and the photo show
+// its tiles and their grout.
+void LookAtTheLastWall(TMyOpenGL& view)
+{
+    view.CollectSceneLights();  // every object's placement
+    float front = -1e30f, low = 1e30f, high = -1e30f;
+    for (TObject3D* o : view.GetObjects()) {
+        const double* world = o && o->Visible ? view.GetWorldMatrix(o) : nullptr;
+        if (!world)
+            continue;
+        // The object's box; the wall the bench draws after the open lies
+        // far to the side of the stack (which spans x = 0).
+        float box[6] = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
+        for (TObject3DLayer* layer : o->Layers) {
+            if (!layer)
+                continue;
+            for (const TFaceRef face : layer->Faces())
+                for (int i = 0; i < 4; ++i) {
+                    const Point3 c = face.Corner(i);
+                    float p[3] = {static_cast<float>(c.x * 0.001), static_cast<float>(c.y * 0.001),
+                                  static_cast<float>(c.z * 0.001)};
+                    TransformPointByMatrix(world, p);
+                    for (int k = 0; k < 3; ++k) {
+                        box[k] = std::min(box[k], p[k]);
+                        box[3 + k] = std::max(box[3 + k], p[k]);
+                    }
+                }
+        }
+        if (box[0] > 0.0f || box[3] < 0.0f)
+            continue;
+        front = std::max(front, box[4]);
+        low = std::min(low, box[2]);
+        high = std::max(high, box[5]);
+    }
+    if (front < -1e29f)
+        return;
+    const double z = 0.5 * (low + high);
+    view.GetCamera().LookAt(Punkt(0.0, front + 2.0, z), Punkt(0.0, front, z), 60.0);
+}
+
+int RunPhotoOfKeys(Bench& bench, int number)
+{
+    std::printf("\n%d. the lighting view (F1) of a room with a grout colour of its own on every wall zone\n",
+                number);
+    std::printf("%-6s %8s %9s %9s %9s %9s %9s  %s\n", "size", "keys", "view MB", "photo s", "peak MB", "kept MB",
+                "objects", "load");
+    const TTile* tile = TTilesDBLoader::Instance()->FindTile(bench.Names().zoneTile, "", "");
+    if (!tile || !PutTilePicture(bench.Dir() / "server", *tile)) {
+        std::printf("the zone tile's picture is not in the sample catalogue\n");
+        return 2;
+    }
+    TMyOpenGL* view = bench.Document().SceneFollower().GetRenderer();
+    TTessavo2Render front;
+    view->SetPhotoHook(&front);
+    int status = 0;
+    // Colours no other family asked for: every key is new to the tile.
+    int firstColour = 1 << 22;
+    for (const Size& s : std::vector<Size>{{"1x", 5}, {"10x", 50}, {"limit", costfamilies::kWallsLimit}}) {
+        if (largestSize > 0 && s.n > largestSize)
+            continue;
+        const int keys = s.n * groutfamilies::kZonesPerWall;
+        const std::string bytes = groutfamilies::GroutColourPerZone(bench.Names(), s.n, firstColour);
+        firstColour += keys;
+        const std::string load = benchsupport::LoadAverages();
+        const Open o = bench.Run(bytes);
+        if (!o.ok) {
+            std::printf("%-6s %8d  not opened: %s\n", s.label, keys, o.note.c_str());
+            status = 2;
+            continue;
+        }
+        // The room as the 3D view shows it, in front of its last wall;
+        // then F1.
+        front.ReleaseGLObjects(*view, view->MakeCurrent());
+        LookAtTheLastWall(*view);
+        view->Render(true, false);
+        glFinish();
+        const long shown = StatusKiB("VmRSS");
+        ResetPeak();
+        const auto start = Clock::now();
+        TMyOpenGL::LitStep step = view->LitSceneStep(true, start + kSlice);
+        while (step == TMyOpenGL::LitStep::More)
+            step = view->LitSceneStep(false, Clock::now() + kSlice);
+        glFinish();
+        const double took = std::chrono::duration<double>(Clock::now() - start).count();
+        const long peak = StatusKiB("VmHWM"), after = StatusKiB("VmRSS");
+        if (step != TMyOpenGL::LitStep::Done || shown <= 0 || peak <= 0) {
+            std::printf("%-6s %8d  no photo\n", s.label, keys);
+            status = 2;
+            continue;
+        }
+        const double peakMb = static_cast<double>(peak - shown) / 1024.0;
+        const double keptMb = static_cast<double>(after - shown) / 1024.0;
+        std::printf("%-6s %8d %9.1f %9.3f %9.1f %9.1f %9zu  %s\n", s.label, keys, static_cast<double>(shown) / 1024.0,
+                    took, peakMb, keptMb, PhotoSceneObjects().size(), load.c_str());
+        std::fflush(stdout);
+        if (peakMb > kPhotoOverViewMb)
+            status = std::max(status, 1);
+    }
+    front.ReleaseGLObjects(*view, view->MakeCurrent());
+    view->SetPhotoHook(nullptr);
+    std::printf("goal: the photo's peak memory within %.0f MB of the 3D view's: %s\n", kPhotoOverViewMb,
+                status == 0 ? "met" : status == 1 ? "missed" : "not measured");
+    return status;
+}
+
+// Projects opened one after another in one program, as a person's day
+// goes: each of the grout family's largest (500 walls, 9,000 tile keys of
+// one picture), each with grout colours no other has, so that no key is
+// shared; each opened over the one before, as the open command does, and
+// its first frame drawn. What a project leaves behind when the next comes
+// adds up: the process's memory after the last is held against the same
+// file opened alone in a fresh process. Both run in processes of their own
+// (ProjectsInTurn), so that the families before do not count.
+constexpr int kProjectsInTurn = 20;
+constexpr double kInTurnGoal = 1.25;  // x the last opened alone
+
+// In a process of its own: the projects from..to-1 opened in turn, each
+// room drawn `frames` times; a line for each with the process's memory and
+// what the tiles hold after it.
+int ProjectsInTurn(const fs::path& folder, int from, int to, int walls, int frames)
+{
+    Bench bench(folder);
+    if (!bench.Start(true)) {
+        std::printf("the document or the catalogue could not be set up\n");
+        return 2;
+    }
+    const TTile* tile = TTilesDBLoader::Instance()->FindTile(bench.Names().zoneTile, "", "");
+    if (!tile || !PutTilePicture(folder / "server", *tile)) {
+        std::printf("the zone tile's picture is not in the sample catalogue\n");
+        return 2;
+    }
+    TMyOpenGL* view = bench.Document().SceneFollower().GetRenderer();
+    TTextureManager* textures = view ? view->GetTextureManager() : nullptr;
+    std::printf("start %ld\n", StatusKiB("VmRSS"));
+    const int keys = walls * groutfamilies::kZonesPerWall;
+    for (int k = from; k < to; ++k) {
+        const std::string bytes = groutfamilies::GroutColourPerZone(bench.Names(), walls, k * keys);
+        const Open o = bench.OpenInTurn(bytes, frames);
+        std::printf("open %d %d %ld %d %d %d %.3f %.3f %.2f\n", k + 1, o.ok ? 1 : 0, StatusKiB("VmRSS"),
+                    TTextureManager::TileKeysAlive(), TTile::TexturesHeld(),
+                    textures ? textures->TilePictureUploads() : -1, o.gui, o.frames,
+                    static_cast<double>(bytes.size()) / (1024.0 * 1024.0));
+        std::fflush(stdout);
+        if (!o.ok)
+            return 2;
+    }
+    return 0;
+}
+
+struct InTurnLine {
+    int number = 0;
+    bool ok = false;
+    double mb = 0;
+    int keys = 0, textures = 0, uploads = 0;
+    double gui = 0, frames = 0, fileMb = 0;
+};
+
+// Runs ProjectsInTurn in a child process; its lines, and the memory it
+// started with (MB), or nothing when it failed.
+std::vector<InTurnLine> ProjectsInTurnApart(const fs::path& folder, int from, int to, int walls, int frames,
+                                            double* startMb)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--projects-in-turn", QString::fromStdString(folder.string()), QString::number(from),
+                 QString::number(to), QString::number(walls), QString::number(frames)});
+    std::vector<InTurnLine> lines;
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::printf("(the process of projects %d to %d failed)\n", from + 1, to);
+        std::printf("%s", child.readAllStandardOutput().constData());
+        return {};
+    }
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> v = line.split(' ');
+        if (v.size() == 2 && v[0] == "start") {
+            *startMb = v[1].toDouble() / 1024.0;
+        } else if (v.size() == 10 && v[0] == "open") {
+            InTurnLine l;
+            l.number = v[1].toInt();
+            l.ok = v[2] == "1";
+            l.mb = v[3].toDouble() / 1024.0;
+            l.keys = v[4].toInt();
+            l.textures = v[5].toInt();
+            l.uploads = v[6].toInt();
+            l.gui = v[7].toDouble();
+            l.frames = v[8].toDouble();
+            l.fileMb = v[9].toDouble();
+            lines.push_back(l);
+        } else if (!line.isEmpty()) {
+            std::printf("%s\n", line.constData());
+        }
+    }
+    return lines;
+}
+
+int RunProjectsInTurn(Bench& bench, int number)
+{
+    const int walls = largestSize > 0 ? std::min(largestSize, costfamilies::kWallsLimit) : costfamilies::kWallsLimit;
+    std::printf("\n%d. %d projects of %d walls, %d tile keys each (none shared), opened in turn, against the last "
+                "opened alone\n",
+                number, kProjectsInTurn, walls, walls * groutfamilies::kZonesPerWall);
+    const std::string load = benchsupport::LoadAverages();
+    double startMb = 0, aloneStartMb = 0;
+    // The GL driver keeps what it was handed for the frames it drew, up to
+    // a bound of its own, whatever room they showed (llvmpipe: some 5.7 MB
+    // a frame of this room, given back 30 MB at a time, 200 MB and more of
+    // heap after a few hundred frames): the room opened alone is drawn as
+    // many times as the twenty were, so that the two compare what the
+    // projects left, not how many frames the driver drew.
+    const std::vector<InTurnLine> inTurn = ProjectsInTurnApart(bench.Dir(), 0, kProjectsInTurn, walls, 1, &startMb);
+    const std::vector<InTurnLine> alone = ProjectsInTurnApart(bench.Dir(), kProjectsInTurn - 1, kProjectsInTurn, walls,
+                                                              kProjectsInTurn, &aloneStartMb);
+    if (inTurn.size() != static_cast<std::size_t>(kProjectsInTurn) || alone.size() != 1) {
+        std::printf("goal: not measured\n");
+        return 2;
+    }
+    std::printf("%-6s %8s %8s %8s %9s %8s %8s %9s\n", "open", "file MB", "RSS MB", "keys", "textures", "uploads",
+                "GUI s", "frames s");
+    for (const InTurnLine& l : inTurn)
+        std::printf("%-6d %8.2f %8.0f %8d %9d %8d %8.3f %9.3f\n", l.number, l.fileMb, l.mb, l.keys, l.textures,
+                    l.uploads, l.gui, l.frames);
+    const InTurnLine& last = inTurn.back();
+    const double ratio = last.mb / alone.front().mb;
+    std::printf("alone  %8.2f %8.0f %8d %9d %8d %8.3f %9.3f\n", alone.front().fileMb, alone.front().mb,
+                alone.front().keys, alone.front().textures, alone.front().uploads, alone.front().gui,
+                alone.front().frames);
+    std::printf("RSS at the start %.0f MB (alone %.0f MB); after %d in turn x%.2f of the last opened alone; load %s\n",
+                startMb, aloneStartMb, kProjectsInTurn, ratio, load.c_str());
+    const int status = ratio <= kInTurnGoal ? 0 : 1;
+    std::printf("goal: after %d projects in turn at most x%.2f the memory of the last opened alone: %s\n",
+                kProjectsInTurn, kInTurnGoal, status == 0 ? "met" : "missed");
+    return status;
+}
+
 // The start's worker: the downloaded database checked, then read.
 double ReadDatabase(const fs::path& cacheFolder, const std::string& bytes, int* elements)
 {
@@ -929,6 +1211,11 @@ int main(int argc, char** argv)
         std::printf("read %d %.6f\n", elements, took);
         return 0;
     }
+    if (argc == 7 && std::strcmp(argv[1], "--projects-in-turn") == 0) {
+        // Projects opened in turn, for ProjectsInTurnApart.
+        QCoreApplication app(argc, argv);
+        return ProjectsInTurn(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+    }
     const int only = argc > 1 ? std::atoi(argv[1]) : 0;
     largestSize = argc > 2 ? std::atoi(argv[2]) : 0;
     QCoreApplication app(argc, argv);
@@ -954,6 +1241,10 @@ int main(int argc, char** argv)
         status = std::max(status, RunTileTree(bench, static_cast<int>(families.size()) + 3));
     if (only == 0 || only == static_cast<int>(families.size()) + 4)
         status = std::max(status, RunColourScheme(bench, static_cast<int>(families.size()) + 4));
+    if (only == 0 || only == static_cast<int>(families.size()) + 5)
+        status = std::max(status, RunPhotoOfKeys(bench, static_cast<int>(families.size()) + 5));
+    if (only == 0 || only == static_cast<int>(families.size()) + 6)
+        status = std::max(status, RunProjectsInTurn(bench, static_cast<int>(families.size()) + 6));
     std::printf("\nall goals: %s\n", status == 0 ? "met" : status == 1 ? "missed" : "not measured");
     return status;
 }

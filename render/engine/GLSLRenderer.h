@@ -136,6 +136,10 @@ public:
     // object); returns where it stopped (the object count once all are drawn).
     std::size_t DrawSceneObjects(std::size_t first, std::chrono::steady_clock::time_point until);
     void DrawSceneObject(int index);
+    // A grouted picture on unit 0 in the passes without a program: the
+    // grout's colour (with alpha 1) laid over units 0 to 2, and taken off.
+    void LayGrout(const GLfloat colour[4]);
+    void EndGrout();
 
     // Reflections.
     void CollectCubeTargets();
@@ -179,6 +183,7 @@ public:
     GLuint sunProgram = 0;
     std::int32_t phongStrengthLocation = -1;
     std::int32_t phongSizeLocation = -1;
+    std::int32_t groutLocation = -1;  // the light program's u_Grout, -1 outside a light pass
 
     // Side of the shared targets and the mirror pictures (from the settings).
     std::int32_t renderTargetSize = RenderTargetSize;

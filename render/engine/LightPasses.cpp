@@ -119,6 +119,7 @@ void GLSLRenderer::setLightUniforms(LightProgram kind, int i) {
     setFloat(program, "u_jasnosc", light.brightness);
     glUniform4fv(location(program, "u_lightColor"), 1, colour);
     setInt(program, "u_BaseTexture", 0);
+    groutLocation = location(program, "u_Grout");
 
     if (kind == LightProgram::Spot || kind == LightProgram::Omnilight) {
         setVec3(program, "LightPosition", light.position);
@@ -215,6 +216,7 @@ std::size_t GLSLRenderer::LightPass(LightProgram kind, int i, std::size_t first,
     programInUse_ = LightProgram::None;
     phongStrengthLocation = -1;
     phongSizeLocation = -1;
+    groutLocation = -1;
     return next;
 }
 

@@ -77,7 +77,8 @@ void GLSLRenderer::DrawSceneObject(int index) {
     glActiveTexture(GL_TEXTURE0);
     o.BindTexture();
     const float alpha = static_cast<float>(a) / 255.0f;
-    if (o.textureId != 0 && renderSwitches.texturesOn) {
+    const bool textured = o.textureId != 0 && renderSwitches.texturesOn;
+    if (textured) {
         glEnable(GL_TEXTURE_2D);
         glColor4f(0.7f, 0.7f, 0.7f, alpha);
     } else {
@@ -91,5 +92,61 @@ void GLSLRenderer::DrawSceneObject(int index) {
                   static_cast<float>((o.colour >> 8) & 0xFF) / 255.0f * alpha,
                   static_cast<float>((o.colour >> 16) & 0xFF) / 255.0f * alpha, alpha);
     }
+    const bool grout = textured && o.grouted;
+    const GLfloat groutColour[4] = {static_cast<GLfloat>(o.groutColour & 0xFF) / 255.0f,
+                                    static_cast<GLfloat>((o.groutColour >> 8) & 0xFF) / 255.0f,
+                                    static_cast<GLfloat>((o.groutColour >> 16) & 0xFF) / 255.0f, grout ? 1.0f : 0.0f};
+    if (inShaderPass) {
+        // The light's program adds the grout to the picture itself.
+        if (groutLocation != -1) glUniform4fv(groutLocation, 1, groutColour);
+        o.Draw();
+        return;
+    }
+    if (grout) LayGrout(groutColour);
     o.Draw();
+    if (grout) EndGrout();
+}
+
+void GLSLRenderer::LayGrout(const GLfloat colour[4]) {
+    // Unit 0: the grout's colour times the frame's share of the texel (its
+    // alpha); unit 1: plus the picture's own colours; unit 2: times the lit
+    // colour, as GL_MODULATE does. What units 1 and 2 bind is never read:
+    // it only has to be a complete texture.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_CONSTANT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_PRIMARY_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+    for (const GLenum unit : {GL_TEXTURE1, GL_TEXTURE2}) {
+        glActiveTexture(unit);
+        glDisable(GL_TEXTURE_CUBE_MAP);
+        glBindTexture(GL_TEXTURE_2D, greyTexture);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, unit == GL_TEXTURE1 ? GL_ADD : GL_MODULATE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_PREVIOUS);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, unit == GL_TEXTURE1 ? GL_TEXTURE0 : GL_PRIMARY_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_PREVIOUS);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GLSLRenderer::EndGrout() {
+    for (const GLenum unit : {GL_TEXTURE2, GL_TEXTURE1}) {
+        glActiveTexture(unit);
+        glDisable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }

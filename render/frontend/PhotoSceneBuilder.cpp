@@ -65,6 +65,17 @@ ObiektSceny MakeSceneObject(const TObject3D& object, const TObject3DLayer& layer
     s.minX = s.minY = s.minZ = 1e11;
     s.maxX = s.maxY = s.maxZ = -1e11;
 
+    const TLayerParameters& params = layer.Params;
+    // The photo binds its textures itself: a tile's key is its tile's
+    // picture, shared by every key of it, turned here and grouted as it is
+    // drawn, as the 3D view's Bind lays them.
+    const TTextureLook look = params.TextureManager && params.TextureId > 0 ? params.TextureManager->Look(params.TextureId)
+                                                                            : TTextureLook{params.TextureId};
+    s.textureId = look.name;
+    s.grouted = look.name > 0 && look.grouted ? 1 : 0;
+    s.groutColour = static_cast<std::uint32_t>(look.groutColour) & 0x00FFFFFFu;
+    const int turn = look.name > 0 ? look.turn : 0;
+
     const NormalTransform turnNormal(world);
     s.faces.reserve(layer.Faces().size());
     for (const TFaceRef face : layer.Faces()) {
@@ -82,19 +93,16 @@ ObiektSceny MakeSceneObject(const TObject3D& object, const TObject3DLayer& layer
             s.minZ = std::min(s.minZ, static_cast<double>(p[2]));
             s.maxZ = std::max(s.maxZ, static_cast<double>(p[2]));
             const TTexCoord t = face.TexCoord(i);
-            f.texCoords[i][0] = static_cast<float>(t.u);
-            f.texCoords[i][1] = static_cast<float>(t.v);
+            double u = t.u, v = t.v;
+            TTextureLook::Turn(turn, u, v);
+            f.texCoords[i][0] = static_cast<float>(u);
+            f.texCoords[i][1] = static_cast<float>(v);
             f.normals[i] = turnNormal(face.VertexNormal(i));
         }
         s.faces.push_back(f);
     }
 
     s.objectName = object.Name;
-    const TLayerParameters& params = layer.Params;
-    // The photo binds its textures itself: a tile's key asks for its own
-    // pixels (its grout is otherwise laid by the 3D view's Bind).
-    s.textureId = params.TextureManager && params.TextureId > 0 ? params.TextureManager->OwnPixels(params.TextureId)
-                                                                 : params.TextureId;
     // Opacity in percent; a value outside 0..100 from a model or a record is
     // held to it (it would otherwise wrap round to some other opacity).
     const double opacity = std::clamp(static_cast<double>(params.Transparency), 0.0, 100.0);

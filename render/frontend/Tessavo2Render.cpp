@@ -33,6 +33,7 @@ TTessavo2Render photoFrontEnd;
 struct TTessavo2Render::WarmUp {
     tessavo::gl::Offscreen target;
     int texture = 0;
+    int grouted = 0;  // as a grouted tile's picture: RGBA, the grout's share in alpha
 };
 
 TTessavo2Render::TTessavo2Render() = default;
@@ -308,17 +309,25 @@ bool TTessavo2Render::WarmUpStep(TMyOpenGL& view) {
             QImage picture(kWarmUpSize, kWarmUpSize, QImage::Format_RGB32);
             picture.fill(Qt::lightGray);
             warmUp_->texture = textures->UploadBitmap(picture);
+            // The driver makes code of its own for a grouted tile's picture
+            // (RGBA, its grout laid as it is drawn): the floor and the wall
+            // show one, their grout black over none (alpha 0).
+            QImage framed(kWarmUpSize, kWarmUpSize, QImage::Format_ARGB32);
+            framed.fill(QColor(192, 192, 192, 0));
+            warmUp_->grouted = textures->UploadPng(framed);
         }
         auto scene = std::make_unique<ObiektySceny>();
         ObiektSceny floor = WarmUpObject(view3d::kFloorName, 0x00C0C0C0u);
         AddWarmUpFace(floor, {0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0});
         floor.mirror = 1;
         floor.reflect = 50;
-        floor.textureId = warmUp_->texture;
+        floor.textureId = warmUp_->grouted;
+        floor.grouted = 1;
         scene->objects.push_back(floor);
         ObiektSceny wall = WarmUpObject(view3d::kWallName, 0x00E0E0E0u);
         AddWarmUpFace(wall, {0, 2, 0}, {2, 2, 0}, {2, 2, 2.5f}, {0, 2, 2.5f});
-        wall.textureId = warmUp_->texture;
+        wall.textureId = warmUp_->grouted;
+        wall.grouted = 1;
         scene->objects.push_back(wall);
         ObiektSceny mirror = WarmUpObject("mirror", 0x00B0B0B0u);
         AddWarmUpFace(mirror, {0.5f, 1.99f, 1}, {1.5f, 1.99f, 1}, {1.5f, 1.99f, 1.8f}, {0.5f, 1.99f, 1.8f});
@@ -364,10 +373,11 @@ void TTessavo2Render::EndWarmUp(bool contextCurrent) {
     if (!warmUp_) return;
     if (contextCurrent) {
         warmUp_->target.release();
-        if (warmUp_->texture > 0) {
-            const GLuint name = static_cast<GLuint>(warmUp_->texture);
-            glDeleteTextures(1, &name);
-        }
+        for (const int texture : {warmUp_->texture, warmUp_->grouted})
+            if (texture > 0) {
+                const GLuint name = static_cast<GLuint>(texture);
+                glDeleteTextures(1, &name);
+            }
     } else {
         warmUp_->target.dropNames();
     }

@@ -1,6 +1,9 @@
 #version 120
 // Spot light: radial mask, distance falloff, four-tap shadow and a highlight.
 uniform sampler2D u_BaseTexture;
+// A grouted tile picture (a 1): framed in black, the frame's share in the
+// texel's alpha; it shows rgb + grout * alpha, opaque.
+uniform vec4 u_Grout;
 uniform sampler2D u_SpotTexture;
 uniform sampler2DShadow u_ShadowMap;
 uniform float PhongStrength;
@@ -17,6 +20,7 @@ varying vec3 lightDir1;
 void main()
 {
     vec4 base = texture2D(u_BaseTexture, gl_TexCoord[0].st);
+    if (u_Grout.a > 0.5) base = vec4(min(base.rgb + u_Grout.rgb * base.a, 1.0), 1.0);
     vec4 fullColor = (base * Color + vec4(0.1, 0.1, 0.1, 0.0)) * u_lightColor;
 
     vec3 N = normalize(Normal);

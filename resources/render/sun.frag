@@ -1,6 +1,9 @@
 #version 120
 // Sun: parallel light through its mask, with a four-tap shadow.
 uniform sampler2D u_BaseTexture;
+// A grouted tile picture (a 1): framed in black, the frame's share in the
+// texel's alpha; it shows rgb + grout * alpha, opaque.
+uniform vec4 u_Grout;
 uniform sampler2D u_SpotTexture;
 uniform sampler2DShadow u_ShadowMap;
 uniform vec3 LightDirection;
@@ -14,6 +17,7 @@ varying vec4 Color;
 void main()
 {
     vec4 base = texture2D(u_BaseTexture, gl_TexCoord[0].st);
+    if (u_Grout.a > 0.5) base = vec4(min(base.rgb + u_Grout.rgb * base.a, 1.0), 1.0);
     vec4 fullColor = (base * Color + vec4(0.1, 0.1, 0.1, 0.0)) * u_lightColor;
 
     vec3 s = gl_TexCoord[1].xyz;

@@ -2,6 +2,9 @@
 // Light tube: lit from the nearest point of its axis, or from an end beyond
 // it; shadowed as a point at its centre.
 uniform sampler2D u_BaseTexture;
+// A grouted tile picture (a 1): framed in black, the frame's share in the
+// texel's alpha; it shows rgb + grout * alpha, opaque.
+uniform vec4 u_Grout;
 uniform samplerCube u_CubeMap;
 uniform samplerCube u_PrecalcCubeMap;
 uniform vec3 LightTubeLength;
@@ -18,6 +21,7 @@ varying vec4 Color;
 void main()
 {
     vec4 base = texture2D(u_BaseTexture, gl_TexCoord[0].st);
+    if (u_Grout.a > 0.5) base = vec4(min(base.rgb + u_Grout.rgb * base.a, 1.0), 1.0);
     vec4 fullColor = (base * Color + vec4(0.1, 0.1, 0.1, 0.0)) * u_lightColor;
 
     vec3 T1 = gl_TexCoord[1].xyz;

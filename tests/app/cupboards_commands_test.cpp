@@ -76,6 +76,11 @@ public:
     void AddColourSchemeEntry(const QString& name, const QImage&, int tag) override { schemes.push_back({name, tag}); }
     void HidePopupForm() override {}
     void BeginElementDrag(TElement* element) override { dragged = element; }
+    void SetStatusHintText(const QString& text) override { hint = text; }
+    void ClearStatusHintText(const QString& text) override
+    {
+        if (hint == text) hint.clear();
+    }
 
     void SetProjectName(const QString&) override {}
     void ShowProjectName() override {}
@@ -92,6 +97,7 @@ public:
     TCupboardCatalogue* workerDesigner = nullptr;
     int timerStops = 0;
     TElement* dragged = nullptr;
+    QString hint;
     RecordingGallery gallery;
 };
 

@@ -988,7 +988,7 @@ TEST_F(HandOverWindowTest, AProjectHandedOverWhileTheCloseAsksIsNamedWhenTheClos
     EXPECT_TRUE(asked);
     EXPECT_TRUE(handed);
     ASSERT_EQ(boxes.texts.size(), 1u) << Strings(boxes.texts).back();
-    EXPECT_TRUE(boxes.texts[0].startsWith(_TLUM.GetText(476))) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].startsWith(_TLUM.GetText(478))) << boxes.texts[0].toStdString();
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("hall.tvo"))) << boxes.texts[0].toStdString();
     EXPECT_EQ(boxes.unexpected, 0);
 }

@@ -14,7 +14,11 @@
 #include "tests/sample/served_tree.h"
 #include "tests/app/session_helpers.h"
 
+#include "app/MainFormCupboards.h"
 #include "app/MainFormElements.h"
+#include "app/MainFormTiles.h"
+#include "app/commands/Cupboards.h"
+#include "app/forms/ProjectsGalleryForm.h"
 #include "app/ProjectService.h"
 #include "app/ViewPanel.h"
 #include "catalogue/CatalogueDownloads.h"
@@ -176,7 +180,7 @@ void GateCatalogueDownloads(std::function<void(const std::string& what)> gate) {
         gate(path);
         return m->DownloadFrom(host, path, local, kind);
     };
-    d.Later = [m](std::function<void()> job, TFetchNeed need) { m->RunLater(std::move(job), need); };
+    d.Later = [m](std::function<void()> job, TFetchOrder order) { m->RunLater(std::move(job), order); };
     SetCatalogueDownloads(std::move(d));
 }
 
@@ -1241,6 +1245,174 @@ TEST_F(HeldServerTest, ABathWhoseModelIsRefusedKeepsItsLooksAndIsAskedForAgainBy
     EXPECT_NEAR(coloured->Params.Color[1], 30 / 255.0f, 1e-6);
     EXPECT_FALSE(window->HintText().contains(QStringLiteral("Bath Lina 160"))) << window->HintText().toStdString();
     for (const auto& m : dialogs.messages()) ADD_FAILURE() << m.text.toStdString();
+}
+
+// A project opened while the room's wall picture is silent (the server
+// takes the request and says nothing): the opened project's bath model and
+// floor tile picture come within about a second of the same open with
+// nothing held. The room left's picture steps aside for what the opened
+// project shows, and where the project shows the silent picture too, that
+// one gives its turn to the others once it has received nothing for a
+// while. Two projects alike (a bath and a floor tile each, neither file in
+// the cache) are opened: one with nothing held, one with the picture silent.
+TEST_F(HeldServerTest, AProjectOpenedWhileTheRoomsPictureIsSilentGetsItsFilesAsSoonAsWithNothingHeld) {
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(WaitForArrivals());
+    TObjectsManager& doc = *TTessavoMainForm1TestAccess::Document(*window);
+    // Two tiles whose pictures nothing has fetched, and two baths.
+    std::vector<TTile*> tiles;
+    std::function<void(TTileTreeNode*)> look = [&](TTileTreeNode* node) {
+        for (const auto& t : node->Tiles()) {
+            const std::string file = t->picturePath.Path().filename().string();
+            if (t->textures.empty() && !tessavo::tilepicture::PictureFileExistsNotEmpty(t->picturePath.Path()) &&
+                std::all_of(file.begin(), file.end(), [](unsigned char c) { return c < 0x80 && c != ' '; }))
+                tiles.push_back(t.get());
+        }
+        for (const auto& child : node->Children()) look(child.get());
+    };
+    look(TTilesDBLoader::Instance()->GetTileTree()->GetRoot());
+    ASSERT_GE(tiles.size(), 2u);
+    std::vector<TElement*> baths;
+    for (const char* name : {"Bath Lina 160", "Bath Lina 170"})
+        for (TElement* e : doc.Services().GetElementDatabase()->Elements->Items())
+            if (e->GetBaseData()->Name == name) baths.push_back(e);
+    ASSERT_EQ(baths.size(), 2u);
+
+    // Each project: a bath before the first wall and a tile on the floor.
+    const session::WallLine l = hands->Line(hands->RoomWalls().front());
+    const std::filesystem::path files[] = {folders / "plain.tvo", folders / "silent.tvo"};
+    for (int k = 0; k < 2; ++k) {
+        baths[k]->GetModel();  // asked for on the worker
+        ASSERT_TRUE(WaitForArrivals());
+        TElementEx* bath = doc.Edits().AddElement(baths[k], false, false);
+        ASSERT_NE(bath, nullptr);
+        bath->X = static_cast<float>(l.MidX() + l.nx * 1200);
+        bath->Y = static_cast<float>(l.MidY() + l.ny * 1200);
+        ASSERT_TRUE(SaveTiledRoom(*tiles[tiles.size() - 1 - k], files[k]));
+        ASSERT_TRUE(doc.Edits().DeleteElement(bath));
+    }
+    doc.SceneFollower().RebuildScene();
+    doc.Services().ReleaseUnusedCatalogueModels();
+    for (TElement* bath : baths) {
+        ASSERT_FALSE(bath->HasModel());
+        std::filesystem::remove(bath->GetModelPath());
+    }
+
+    tessavo::ui::ScriptedDialogs dialogs;
+    // Opens the project; how long after the click on the open button its
+    // bath shows and its floor shows the tile (ms), or -1 when they did not
+    // within `limit`.
+    auto open = [&](const std::filesystem::path& file, TTile& tile, qint64 limit) -> qint64 {
+        doc.Edits().ClearModified();  // nothing to ask about
+        dialogs.pickNextFile(file);
+        QElapsedTimer since;
+        since.start();
+        QTest::mouseClick(window->ProjectsAndViews().OpenButton(), Qt::LeftButton);
+        if (!WaitForOpen(*window)) return -1;
+        auto shown = [&] {
+            auto* bath = doc.Edits().Model().Elements()->Count() == 1
+                             ? dynamic_cast<TElementEx*>(doc.Edits().Model().Elements()->GetAt(0u))
+                             : nullptr;
+            TObject3D* floor = doc.SceneFollower().Scene().Floor();
+            const auto made = tile.textures.find(KluczDoTekstur{90, 5, kTiledGroutColour});
+            const int id = made == tile.textures.end() ? 0 : made->second->GLTextureId;
+            return bath && bath->Object3D && floor && id > 0 &&
+                   floor->Layer(floor->FindLayerByName("PODLOGA0"))->Params.TextureId == id;
+        };
+        return QTest::qWaitFor(shown, static_cast<int>(std::max<qint64>(0, limit - since.elapsed()))) ? since.elapsed()
+                                                                                                     : -1;
+    };
+    const qint64 plain = open(files[0], *tiles.back(), kAnswerMs);
+    ASSERT_GE(plain, 0) << "the project's files did not come with nothing held";
+
+    // A new room whose wall picture the server now takes and never answers.
+    const std::string wall = "kolory/sciana_biala.jpg";
+    for (const auto& f : std::filesystem::recursive_directory_iterator(folders / "cache"))
+        if (f.path().filename() == "sciana_biala.jpg") std::filesystem::remove(f.path());
+    HeldServer::Get().Hold(wall, {0, HeldServer::kUntilReleased});
+    window->onNewProjectExecute();
+    tessavo::tools::TWallsEditor1* editor = WaitForStartWindow(*window);
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->Image18, Qt::LeftButton);
+    ASSERT_TRUE(InRoom());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HeldServer::Get().Held(wall) == 1; }, kAnswerMs));
+    TTextureManager* textures = window->GetRenderer()->GetTextureManager();
+    ASSERT_GT(textures->PicturesComing(), 0);
+
+    // Within about a second of the plain open; without the rule it waited
+    // for the silent picture (the stall rule: minutes here).
+    const qint64 silent = open(files[1], *tiles[tiles.size() - 2], plain + 10000);
+    std::printf("the opened project's files: %lld ms after the click with nothing held, %lld ms with the room's "
+                "wall picture silent\n",
+                static_cast<long long>(plain), static_cast<long long>(silent));
+    EXPECT_GE(silent, 0) << "the opened project's files waited for the silent picture";
+    EXPECT_LT(silent, plain + 3000);
+    EXPECT_EQ(HeldServer::Get().LetGo(wall), 0) << "the picture stayed silent all the while";
+    EXPECT_GT(textures->PicturesComing(), 0);
+
+    // Let go, it comes: asked for again after the others.
+    HeldServer::Get().Release(wall);
+    ASSERT_TRUE(WaitForArrivals());
+    EXPECT_EQ(textures->PicturesComing(), 0);
+    EXPECT_TRUE(textures->MissingPictures().empty());
+    for (const auto& m : dialogs.messages()) ADD_FAILURE() << m.text.toStdString();
+}
+
+// A sticker picked in the cupboard designer while the server holds its
+// model: the person waits for it. The status line says the sticker's model
+// is on its way (never that nothing waits for it), a stall of its transfer
+// is asked about as a click's is, and once the model has come the line says
+// no more of it. The designer's listing asks for the model first and is
+// refused, so that the click asks for it.
+TEST_F(HeldServerTest, AStickerPickedWhileItsModelIsHeldIsWaitedForAsAClickIs) {
+    if (!XInput::Available()) GTEST_SKIP() << "no X server with XTEST";
+    const std::string model = "side_decor_linea_85.dwx";
+    ASSERT_TRUE(StartInRoom());
+    ASSERT_TRUE(WaitForArrivals());
+    HeldServer::Get().Hold(model, {1, HeldServer::kUntilReleased});
+    tessavo::ui::ScriptedDialogs dialogs;
+    dialogs.answerNextWindow(TProjectGalleryWindow::kNewProject);
+    QTest::mouseClick(window->Cupboards().CupboardTab(), Qt::LeftButton);
+    tessavo::app::CupboardCommands& commands = window->Cupboards().Commands();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return commands.InDesigner() && !commands.Listing(); }, kAnswerMs));
+    ASSERT_EQ(HeldServer::Get().Requests(model), 1) << "the listing's attempt";
+    QTest::mouseClick(window->Tiles().TilesTab(), Qt::LeftButton);  // "Stickers" in the designer
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.FetchingSchemePictures(); }, kAnswerMs));
+    tessavo::ui::ImageListBox* stickers = window->Tiles().ColourSchemeList();
+    ASSERT_GE(stickers->count(), 1);
+
+    // Every text of the status line; a stall counts after 1.5 s.
+    QObject scope;
+    std::vector<QString> hints;
+    QTimer look(&scope);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (hints.empty() || hints.back() != window->HintText()) hints.push_back(window->HintText());
+    });
+    look.start(20);
+    NetModule->SetWatchdog(std::chrono::milliseconds(100), 15);
+    const int quietStalls = NetModule->StallsToldQuietly();
+    dialogs.answerNext(tessavo::ui::MessageAnswer::Ignore);
+    const QPoint row = Global(stickers->viewport(), stickers->visualItemRect(stickers->item(0)).center());
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(row); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HeldServer::Get().Held(model) == 1; }, kAnswerMs));
+    const QString coming = _TLUM.GetText(tessavo::app::kTextStickerModelComing).arg(stickers->item(0)->text());
+    EXPECT_NE(std::find(hints.begin(), hints.end(), coming), hints.end()) << window->HintText().toStdString();
+
+    // Its stall is asked about, not told as one of a file nobody waits for.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !dialogs.messages().empty() || NetModule->StallsToldQuietly() > quietStalls; }, kAnswerMs));
+    EXPECT_EQ(NetModule->StallsToldQuietly(), quietStalls);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].textNumber, 341);
+    NetModule->SetWatchdog(std::chrono::milliseconds(100), 2 * HeldServer::kUntilReleased / 100);
+
+    HeldServer::Get().Release(model);
+    ASSERT_TRUE(WaitForArrivals());
+    EXPECT_EQ(HeldServer::Get().LetGo(model), 1) << "the model came by the click's request";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->HintText() != coming; }, kAnswerMs));
+    EXPECT_NE(window->HintText(), _TLUM.GetText(tessavo::app::kTextStickerModelNotFetched));
+    for (const QString& hint : hints)
+        EXPECT_FALSE(hint.contains(QString::fromStdString(model))) << hint.toStdString();
 }
 
 // The test server itself: a held request whose client has given up (as a

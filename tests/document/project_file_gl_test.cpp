@@ -11,6 +11,8 @@
 
 #include <QImage>
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -21,6 +23,7 @@
 
 #include "catalogue/ElemBase.h"
 #include "catalogue/ObjectTextures.h"
+#include "catalogue/TilePicture.h"
 #include "model3d/Object3D.h"
 #include "document/ModelObserver.h"
 #include "document/PlacementView.h"
@@ -987,5 +990,123 @@ TEST_F(ProjectFileGL, APickedColourShowsTheTransparencyTheProjectOpensWith)
         ASSERT_GE(Load(Save()), 0);
         EXPECT_EQ(shown(), "colour 0.78,0.12,0.16 transparency " + std::to_string(p.transparency)) << "opened";
         doc->Edits().ClearProject();
+    }
+}
+
+// What a room showed of the tiles is given back when the project goes: its
+// keys and the tiles' textures at once, the pictures it alone showed once
+// the next room is in, while those the next room shows again are neither
+// decoded nor uploaded again. A room opened again after all of it went
+// shows what it showed the first time, not a picture whose name went.
+TEST_F(ProjectFileGL, AProjectThatGoesGivesBackItsTileKeysTexturesAndPictures)
+{
+    // The pictures are read from the cache, as the program reads them, so
+    // that one given back can be decoded again.
+    for (const TileSpec& t : kTiles) {
+        TTile* tile = Tile(t.name);
+        tessavo::test::writeFile(tile->picturePath.Path(),
+                                 tessavo::tilepicture::ScrambleJpeg(tessavo::image::encode(
+                                     *tile->textureBitmap, tessavo::image::Format::Jpeg)));
+        tile->textureBitmap.reset();
+    }
+    const int keysBefore = TTextureManager::TileKeysAlive(), texturesBefore = TTile::TexturesHeld();
+    // What the tiles hold for the room: keys, textures, pictures uploaded.
+    const auto held = [&] {
+        return std::to_string(TTextureManager::TileKeysAlive() - keysBefore) + " keys, " +
+               std::to_string(TTile::TexturesHeld() - texturesBefore) + " textures, " +
+               std::to_string(Textures()->TilePictureUploads()) + " pictures";
+    };
+    const auto picture = [&] {
+        View()->InvalidateAllObjects();
+        return View()->RenderToImage(false);
+    };
+    // GL textures of the tiles' picture size (256 x 256) named from `from`
+    // on: GL hands out names counting up, so these were made since.
+    const auto tilePicturesFrom = [](GLuint from) {
+        int n = 0;
+        for (GLuint id = from; id < from + 256; ++id) {
+            if (!glIsTexture(id))
+                continue;
+            GLint w = 0, h = 0;
+            glBindTexture(GL_TEXTURE_2D, id);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+            n += w == 256 && h == 256;
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return n;
+    };
+    const auto nextName = [] {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glDeleteTextures(1, &name);
+        return name;
+    };
+
+    // A small project of one tile, Blue laid as the furnished room lays it.
+    BuildRoom();
+    float lower = 900.0f, decor = 150.0f;
+    doc->Edits().SetWallBands(Wall(2), &lower, &decor, 90, 0, 0);
+    doc->SceneFollower().RebuildScene();
+    const float angles[3] = {90.0f, 0.0f, 0.0f};
+    Lay(2, "SCIANA_PLYTKI", Tile("Blue"), angles);
+    const std::string blueRoom = Save();
+    ASSERT_GE(Load(blueRoom), 0);
+    const std::string blueHeld = held();
+
+    FurnishedRoom();
+    const std::string furnished = Save();
+    ASSERT_GE(Load(furnished), 0);
+    const QImage furnishedShown = picture();
+    const std::string furnishedHeld = held();
+    ASSERT_EQ(furnishedHeld, "4 keys, 4 textures, 4 pictures");
+    ASSERT_EQ(blueHeld, "1 keys, 1 textures, 1 pictures");
+
+    struct Case {
+        const char* what;
+        std::function<void()> replace;
+        std::string left;
+    };
+    const Case cases[] = {
+        {"another project opened, of a tile the furnished room shows too", [&] { ASSERT_GE(Load(blueRoom), 0); },
+         blueHeld},
+        // What the new project command does: the room cleared, the start
+        // window's walls taken, the view's textures deleted.
+        {"a new room",
+         [&] {
+             doc->Edits().ClearProject();
+             BuildRoom();
+             doc->SceneFollower().RebuildScene();
+             View()->DeleteTextures();
+         },
+         "0 keys, 0 textures, 0 pictures"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GE(Load(furnished), 0);
+        ASSERT_EQ(held(), furnishedHeld);
+        const QImage* blue = Tile("Blue")->textureBitmap.get();
+        const GLuint from = nextName();
+        c.replace();
+        EXPECT_EQ(held(), c.left);
+        // The tile shown again was neither decoded nor uploaded again.
+        if (c.left == blueHeld) {
+            EXPECT_EQ(Tile("Blue")->textureBitmap.get(), blue);
+            EXPECT_EQ(tilePicturesFrom(from), 0);
+        }
+        // The others' pictures went with their textures.
+        for (const char* name : {"White", "Sand", "Decor"})
+            EXPECT_EQ(Tile(name)->textureBitmap, nullptr) << name;
+
+        // The room opened again after what it used went, and after other
+        // textures took names: it looks as it did.
+        for (int i = 0; i < 8; ++i) {
+            QImage other(256, 256, QImage::Format_RGB32);
+            other.fill(qRgb(255, 0, 255));
+            Textures()->UploadBitmap(other);
+        }
+        ASSERT_GE(Load(furnished), 0);
+        EXPECT_EQ(held(), furnishedHeld);
+        EXPECT_TRUE(picture() == furnishedShown);
     }
 }

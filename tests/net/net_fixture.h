@@ -138,6 +138,11 @@ public:
             };
             s.Get("/cat/stall/.*", stall(false));
             s.Get("/cat/stallonce/.*", stall(true));
+            // Says nothing at all, not even its headers, until released.
+            s.Get("/cat/mute/.*", [gate](const httplib::Request&, httplib::Response& r) {
+                gate->waitFor(std::chrono::seconds(20));
+                r.set_content(std::string("PK\x03\x04", 4) + " rest", "application/octet-stream");
+            });
             // A zip header, then one byte every 50 ms, 400 in all (20 s).
             s.Get("/cat/trickle/.*", [](const httplib::Request&, httplib::Response& r) {
                 r.set_chunked_content_provider("application/octet-stream",

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -255,6 +256,176 @@ INSTANTIATE_TEST_SUITE_P(
         StepAsideCase{"a picture fetched ahead, for a category's listing", TFetchNeed::Ahead, true, TFetchNeed::Asked}),
     [](const auto& info) { return StepAsideName(info.index); });
 
+// Files the room shows, the first ones asked for silent (the server says
+// nothing before its headers, or stops in the middle of a body) until the
+// test lets them go: each silent transfer gives its turn to the files asked
+// for after it, which come at once, keeps its cached copy whole, is asked
+// for again after them and comes once the server answers. A silent one that
+// gave its turn away does not take it back from another silent one.
+struct SilentCase {
+    const char* what;
+    std::vector<std::string> silent;  // below /cat/, asked for first
+    int asked;                        // requests of each silent one before the server answers
+};
+void PrintTo(const SilentCase& c, std::ostream* out) { *out << c.what; }
+
+std::string SilentName(std::size_t index) {
+    const char* names[] = {"BeforeHeaders", "MidBody", "Several"};
+    return names[index];
+}
+
+class SilentTransferTest : public TransferOrderTest, public ::testing::WithParamInterface<SilentCase> {
+protected:
+    SilentTransferTest() {
+        module_->SetSilenceYield(200ms);
+        tessavo::net::ConnectCatalogueDownloads(*module_);
+    }
+    // Asks for the room's file `name`, from `path` below /cat/; notes it when it has come.
+    void Ask(const std::string& name, const std::string& path, TFetchNeed need = TFetchNeed::Shown) {
+        ASSERT_TRUE(CatalogueFetchLater(
+            Local(name).string(),
+            [this, name, path] {
+                const bool ok = CatalogueDownload(path, Local(name));
+                if (ok) Note(name);
+                return ok;
+            },
+            need));
+    }
+    bool Came(const std::string& name) {
+        const auto notes = Notes();
+        return std::find(notes.begin(), notes.end(), name) != notes.end();
+    }
+    // Until `done`, for `limit` at most.
+    static bool Within(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+};
+
+TEST_P(SilentTransferTest, TheFilesAskedForAfterASilentOneComeAndItComesWhenTheServerAnswers) {
+    const SilentCase c = GetParam();
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < c.silent.size(); ++i) {
+        names.push_back("silent" + std::to_string(i) + ".zip");
+        writeFile(Local(names.back()), "CACHED");
+    }
+    // All asked for at once, the silent ones first.
+    for (std::size_t i = 0; i < c.silent.size(); ++i) Ask(names[i], c.silent[i]);
+    Ask("floor.zip", "good.zip");
+    Ask("tray.zip", "good.zip");
+    // A silence for each silent one, and two seconds for a loaded machine
+    // (without the rule they wait for the server: 20 s here).
+    const auto bound = 2000ms + 200ms * static_cast<int>(c.silent.size());
+    EXPECT_TRUE(Within(bound, [&] { return Came("floor.zip") && Came("tray.zip"); }))
+        << "the files asked for after the silent ones waited for them";
+    ASSERT_TRUE(Until([&] { return Came("floor.zip") && Came("tray.zip"); }));
+    EXPECT_EQ(readFile(Local("tray.zip")), files_["/cat/good.zip"]);
+    // Silent ones give their turn; none of them hands it round again.
+    ASSERT_TRUE(Until([&] { return Hits("/cat/" + c.silent[0]) == 2; })) << "not asked for again";
+    std::this_thread::sleep_for(1s);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(Hits("/cat/" + c.silent[i]), i == 0 ? 2 : 1) << names[i];
+        EXPECT_EQ(CatalogueFetchLaterState(Local(names[i]).string()), TFetchLaterState::Waiting) << names[i];
+        EXPECT_EQ(readFile(Local(names[i])), "CACHED") << names[i];
+    }
+    EXPECT_EQ(module_->TransfersGaveWayWhenSilent(), static_cast<int>(names.size()));
+
+    gate_->release();
+    ASSERT_TRUE(Until([&] { return CatalogueFetchesPending() == 0; }));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(CatalogueFetchLaterState(Local(names[i]).string()), TFetchLaterState::Arrived) << names[i];
+        EXPECT_EQ(readFile(Local(names[i])), "PK\x03\x04 rest") << names[i];
+        EXPECT_EQ(Hits("/cat/" + c.silent[i]), c.asked) << names[i];
+    }
+    names.insert(names.end(), {"floor.zip", "tray.zip"});
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(LocalFiles(), names) << "a temporary file left behind";
+    EXPECT_TRUE(dialogs_.messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SilentTransferTest,
+    ::testing::Values(SilentCase{"silent before its headers", {"mute/a.zip"}, 2},
+                      SilentCase{"silent in the middle of its body", {"stall/a.zip"}, 2},
+                      SilentCase{"three silent, either way", {"mute/a.zip", "stall/b.zip", "mute/c.zip"}, 2}),
+    [](const auto& info) { return SilentName(info.index); });
+
+// Silent ones with nothing else waiting: each gives its turn once, to the
+// next that has not, and then they wait their turns as any transfer does:
+// no request after request to a server that says nothing.
+TEST_F(SilentTransferTest, SilentOnesAloneAreNotAskedForAgainAndAgain) {
+    const std::vector<std::string> silent = {"mute/a.zip", "stall/b.zip", "mute/c.zip"};
+    for (std::size_t i = 0; i < silent.size(); ++i) Ask("s" + std::to_string(i) + ".zip", silent[i]);
+    ASSERT_TRUE(Until([&] { return Hits("/cat/mute/c.zip") == 1; }));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(TotalHits(), 3);
+    EXPECT_EQ(module_->TransfersGaveWayWhenSilent(), 2);
+    gate_->release();
+    ASSERT_TRUE(Until([&] { return CatalogueFetchesPending() == 0; }));
+    for (std::size_t i = 0; i < silent.size(); ++i)
+        EXPECT_EQ(readFile(Local("s" + std::to_string(i) + ".zip")), "PK\x03\x04 rest");
+    EXPECT_EQ(TotalHits(), 5);
+}
+
+// What a person asks for goes before what the room shows, silent or not:
+// the silent transfer steps aside at once, not after its silence, and the
+// person's file comes before the room's files waiting behind it.
+TEST_F(SilentTransferTest, APersonsRequestStillGoesFirst) {
+    module_->SetSilenceYield(30s);
+    Ask("wall.zip", "mute/wall.zip");
+    ASSERT_TRUE(Until([&] { return Hits("/cat/mute/wall.zip") == 1; }));
+    Ask("floor.zip", "good.zip");
+    auto person = std::async(std::launch::async, [&] {
+        const bool ok = module_->Download("good.jpg", Local("listing.jpg"), false);
+        if (ok) Note("listing.jpg");
+        return ok;
+    });
+    EXPECT_TRUE(Within(3s, [&] { return Came("listing.jpg"); }));
+    ASSERT_TRUE(Until([&] { return Came("floor.zip"); }));
+    EXPECT_TRUE(person.get());
+    EXPECT_EQ(Notes(), (std::vector<std::string>{"listing.jpg", "floor.zip"}));
+    EXPECT_EQ(module_->TransfersGaveWayWhenSilent(), 0);
+    EXPECT_EQ(module_->TransfersSteppedAside(), 1);
+}
+
+// A room built or opened in place of the one shown: what it shows goes
+// before what the room left still waits for, whose transfer under way steps
+// aside for it at once (silent or not: the silence here would take half a
+// minute to count), and a file the new room asks for again goes with it.
+// The room left's files come after, its held one once the server answers.
+TEST_F(SilentTransferTest, TheRoomNowShownGoesBeforeTheRoomLeft) {
+    module_->SetSilenceYield(30s);
+    writeFile(Local("wall.zip"), "CACHED");
+    Ask("wall.zip", "stall/wall.zip");
+    ASSERT_TRUE(Until([&] { return Hits("/cat/stall/wall.zip") == 1; }));
+    Ask("both.jpg", "good.jpg");
+    Ask("left.zip", "good.zip");
+
+    CatalogueFetchLaterRoomChanged();
+    Ask("both.jpg", "good.jpg");
+    Ask("tray.zip", "good.zip");
+    EXPECT_TRUE(Within(3s, [&] { return Came("both.jpg") && Came("tray.zip"); }))
+        << "the opened room's files waited for the room left's";
+    EXPECT_EQ(readFile(Local("wall.zip")), "CACHED");
+    gate_->release();
+    ASSERT_TRUE(Until([&] { return CatalogueFetchesPending() == 0; }));
+    // The room left's last (one under way when the new room asked again
+    // would have stepped aside for it too).
+    const std::vector<std::string> notes = Notes();
+    ASSERT_EQ(notes.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(notes.begin(), notes.begin() + 2),
+              (std::vector<std::string>{"both.jpg", "tray.zip"}));
+    EXPECT_EQ(Hits("/cat/good.jpg"), 1) << "the file both rooms show was fetched once";
+    EXPECT_EQ(Hits("/cat/stall/wall.zip"), 2) << "the room left's is asked for again";
+    EXPECT_EQ(readFile(Local("wall.zip")), "PK\x03\x04 rest");
+    EXPECT_EQ(readFile(Local("left.zip")), files_["/cat/good.zip"]);
+}
+
 // A file the room asked for whose fetch failed once, with the server fine
 // afterwards: not asked for again while the same need lasts, asked for
 // again (once) when the room next needs its files, and then it comes.
@@ -383,6 +554,29 @@ INSTANTIATE_TEST_SUITE_P(Needs, StallTest, ::testing::Values(TFetchNeed::Asked, 
                                     : info.param == TFetchNeed::Shown ? std::string("Shown")
                                                                       : std::string("Ahead");
                          });
+
+// A model nobody waits for that stalls (an opened project's element's) is
+// named as a model: the room shows its elements without it, not a plain
+// colour in its place.
+TEST_F(TransferOrderTest, AStalledModelNobodyWaitsForIsNamedAsAModel) {
+    struct Host : TNetModuleHost {
+        std::vector<QString> told;
+        void SetStatusHintText(const QString& text) override { told.push_back(text); }
+    } host;
+    module_->SetHost(&host);
+    module_->SetWatchdog(10ms, 10);
+    auto transfer = std::async(std::launch::async, [&] {
+        TFetchMark mark(TFetchNeed::Shown);
+        TScopedFetchMark marked(&mark);
+        return module_->Download("stall/tray.dwx", Local("tray.dwx"), false);
+    });
+    ASSERT_TRUE(Until([&] { return module_->StallsToldQuietly() == 1; }));
+    EXPECT_EQ(host.told, std::vector<QString>{_TLUM.GetText(kTextModelStalledQuietly).arg(QStringLiteral("tray.dwx"))});
+    gate_->release();
+    ASSERT_TRUE(Until([&] { return transfer.wait_for(0s) == std::future_status::ready; }));
+    transfer.get();
+    module_->SetHost(nullptr);
+}
 
 // The stall question stays on screen until answered or until what it asked
 // about has ended; this one is never answered, as a person who has gone

@@ -20,8 +20,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <chrono>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -584,6 +587,224 @@ TEST_F(PhotoTilesGL, TheFloorReflectsAnInsertedTilesPicture) {
     EXPECT_GT(red.r - red.g, white.r - white.g + 8) << red.r << " " << red.g << " " << red.b;
     // A red tile reflects about as much red as a white one: no dark patch.
     EXPECT_GT(red.r, white.r - 20) << "no dark patch";
+}
+
+// Keys of a tile (turn, grout width, grout colour) on every band of the
+// walls and on the floor, each of its own, and pictures uneven enough that
+// a wrong turn or a lost grout shows.
+class PhotoKeysGL : public PhotoTilesGL {
+protected:
+    void SetUp() override {
+        PhotoTilesGL::SetUp();
+        if (HasFatalFailure()) return;
+        for (const auto& [name, size] : {std::pair{"Blue", QSize(128, 256)}, std::pair{"Sand", QSize(128, 128)}}) {
+            TTile* tile = Tile(name);
+            *tile->textureBitmap = QImage(size, QImage::Format_RGB32);
+            QImage& picture = *tile->textureBitmap;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    picture.setPixel(x, y, qRgb(x < picture.width() / 3 ? 230 : 40, 40 + (y * 200) / picture.height(),
+                                                ((x / 4 + y / 4) % 2) * 160 + 40));
+        }
+        BuildRoom();
+        doc->SceneFollower().RebuildScene();
+    }
+
+    // Every wall's three bands of "Blue", lying and standing, keyed by each
+    // of the four turns, with grout of 4 to 12 pixels of a colour no other
+    // band has; the floor of "Sand" keyed by half a turn, its grout red.
+    void LayKeys() {
+        for (int w = 0; w < 4; ++w) {
+            TWallTileLayout layout;
+            layout.bottomHeight = 900;
+            layout.middleHeight = 600;
+            for (int b = 0; b < 3; ++b) {
+                layout.angles[b] = (w + b) % 2 ? 90 : 0;
+                layout.grouts[b] = 4 + 4 * ((w + b) % 3);
+                layout.keyAngles[b] = 90 * ((w + b) % 4);
+                layout.colours[b] = 0x30 * (w + 1) | (0x50 * b) << 8 | (0xF0 - 0x30 * w) << 16;
+                layout.tiles[b] = Tile("Blue");
+            }
+            layout.bandNames[0] = "SCIANA_PLYTKI";
+            layout.bandNames[1] = "SCIANA_DECOR";
+            layout.bandNames[2] = "SCIANA_KOLOR";
+            ASSERT_TRUE(doc->Edits().ApplyWallTileLayout(Wall(w), layout)) << w;
+        }
+        LayOnFloor(0, Tile("Sand"));
+        ASSERT_TRUE(doc->Edits().ApplyZoneTileLayout(FloorZone(0), Tile("Sand"), 180, 0.0f, 6, 0x0000FF));
+        doc->SceneFollower().RebuildScene();
+        View()->Render(true, false);
+        // What the view draws: keys of their own, lying and standing, grouted.
+        std::set<int> keys, turns;
+        for (TObject3D* o : View()->GetObjects())
+            for (TObject3DLayer* layer : o ? o->Layers : std::vector<TObject3DLayer*>{})
+                if (layer && layer->Params.Visible && layer->Params.TextureManager &&
+                    TTextureManager::IsTileKey(layer->Params.TextureId)) {
+                    const TTextureLook look = layer->Params.TextureManager->Look(layer->Params.TextureId);
+                    ASSERT_GT(look.name, 0);
+                    ASSERT_TRUE(look.grouted);
+                    keys.insert(layer->Params.TextureId);
+                    turns.insert(look.turn);
+                }
+        EXPECT_GE(keys.size(), 13u);
+        EXPECT_EQ(turns, (std::set<int>{0, 1, 2, 3}));
+    }
+
+    // Into the corner of the far wall, two walls and the floor in view.
+    void LookIntoTheCorner() { LookFromTo(*View(), Punkt(-1.0, 0.8, 1.4), Punkt(-3.4, 2.6, 0.7)); }
+
+    std::vector<std::uint8_t> PhotoAtOnce(const char* name) {
+        EXPECT_TRUE(View()->RenderLitScene());
+        return Shown(name);
+    }
+    std::vector<std::uint8_t> PhotoInSteps(const char* name) {
+        using Clock = std::chrono::steady_clock;
+        View()->Render(true, false);
+        TMyOpenGL::LitStep step = View()->LitSceneStep(true, Clock::now());
+        for (int steps = 0; step == TMyOpenGL::LitStep::More && steps < 100000; ++steps)
+            step = View()->LitSceneStep(false, Clock::now());
+        EXPECT_EQ(step, TMyOpenGL::LitStep::Done);
+        return Shown(name);
+    }
+
+    // 2D textures of w x h among the GL names below the next one: what holds
+    // tile pictures of that size.
+    int TexturesOfSize(int w, int h) {
+        GLuint next = 0;
+        glGenTextures(1, &next);
+        glDeleteTextures(1, &next);
+        int n = 0;
+        for (GLuint id = 1; id < next + 64; ++id) {
+            if (!glIsTexture(id)) continue;
+            glBindTexture(GL_TEXTURE_2D, id);
+            GLint bound = 0;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            // A cube map's name does not bind as a 2D texture.
+            if (glGetError() != GL_NO_ERROR || static_cast<GLuint>(bound) != id) continue;
+            GLint tw = 0, th = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
+            if (tw == w && th == h) ++n;
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return n;
+    }
+};
+
+// The photo binds the pictures the 3D view uploaded once for all the keys of
+// a tile: a room of many keys costs it no picture of its own for each.
+TEST_F(PhotoKeysGL, APhotoOfManyKeysUploadsNoPictureForAKey) {
+    LayKeys();
+    LookIntoTheCorner();
+    ASSERT_TRUE(View()->MakeCurrent());
+    // "Blue" is 128 x 256 pixels, framed in its grout as much in GL; "Sand"
+    // 128 x 128.
+    const int blue = TexturesOfSize(128, 256), sand = TexturesOfSize(128, 128);
+    ASSERT_GE(blue, 1) << "the 3D view shows the walls' tile";
+    ASSERT_GE(sand, 1) << "the 3D view shows the floor's tile";
+    for (const bool lamp : {false, true}) {
+        SCOPED_TRACE(lamp ? "lamp" : "no lamp");
+        if (lamp) {
+            Place(Catalogue("lamp", photo_room::LampModel()), 2000, 1500, 2400.0f);
+            doc->SceneFollower().RebuildScene();
+            LookIntoTheCorner();
+        }
+        PhotoAtOnce("keys");
+        PhotoInSteps("keys_in_steps");
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        ASSERT_TRUE(View()->MakeCurrent());
+        EXPECT_EQ(TexturesOfSize(128, 256), blue);
+        EXPECT_EQ(TexturesOfSize(128, 128), sand);
+    }
+}
+
+// The textures the photo was shown before the keys shared their picture:
+// each key's picture turned and framed in its grout, uploaded on its own
+// (what the texture manager's OwnPixels still makes), bound as it is.
+class OwnPicturesOfKeys final : public TTextureSource {
+public:
+    explicit OwnPicturesOfKeys(TTextureManager& manager) : manager_(manager) {}
+    int GetTexture(const std::string& remote, const std::string& local, std::int32_t colour,
+                   bool downloadOnly) override {
+        return manager_.GetTexture(remote, local, colour, downloadOnly);
+    }
+    std::string GetTextureNameOf(const int* glId) const override { return manager_.GetTextureNameOf(glId); }
+    void Bind(int glId) override { manager_.Bind(glId); }
+    void Unbind() override { manager_.Unbind(); }
+    TTextureLook Look(int glId) const override { return TTextureLook{manager_.OwnPixels(glId)}; }
+
+private:
+    TTextureManager& manager_;
+};
+
+// Turned and grouted keys look in the photo as their own pictures made them
+// look, with the lamps' programs and without, and the photo drawn in steps
+// is the photo drawn at once.
+TEST_F(PhotoKeysGL, TurnedAndGroutedKeysLookAsTheirOwnPicturesDid) {
+    LayKeys();
+    // The photo as it was: the view's layers ask for their looks through
+    // the own pictures while it is taken.
+    TTextureManager& manager = *View()->GetTextureManager();
+    OwnPicturesOfKeys own(manager);
+    auto photoOfOwnPictures = [&](const char* name) {
+        std::vector<std::pair<TObject3DLayer*, TTextureSource*>> swapped;
+        for (TObject3D* o : View()->GetObjects())
+            for (TObject3DLayer* layer : o ? o->Layers : std::vector<TObject3DLayer*>{})
+                if (layer && layer->Params.TextureManager == &manager) {
+                    swapped.emplace_back(layer, layer->Params.TextureManager);
+                    layer->Params.TextureManager = &own;
+                }
+        const auto pixels = PhotoAtOnce(name);
+        for (const auto& [layer, source] : swapped) layer->Params.TextureManager = source;
+        return pixels;
+    };
+    // How many bytes differ, by how much at most and on average.
+    struct Difference {
+        std::size_t bytes = 0;
+        int most = 0;
+        double mean = 0.0;
+    };
+    auto difference = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        Difference d;
+        long sum = 0;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            const int e = std::abs(int(a[i]) - int(b[i]));
+            d.bytes += e != 0;
+            d.most = std::max(d.most, e);
+            sum += e;
+        }
+        d.mean = a.empty() ? 0.0 : static_cast<double>(sum) / static_cast<double>(a.size());
+        return d;
+    };
+    for (const bool lamp : {false, true}) {
+        SCOPED_TRACE(lamp ? "lamp" : "no lamp");
+        if (lamp) {
+            Place(Catalogue("lamp", photo_room::LampModel()), 2000, 1500, 2400.0f);
+            doc->SceneFollower().RebuildScene();
+        }
+        LookIntoTheCorner();
+        const auto shared = PhotoAtOnce(lamp ? "keys_lamp" : "keys");
+        const auto ownPictures = photoOfOwnPictures(lamp ? "keys_own_pictures_lamp" : "keys_own_pictures");
+        const auto stepped = PhotoInSteps(lamp ? "keys_lamp_in_steps" : "keys_in_steps");
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        ASSERT_EQ(shared.size(), ownPictures.size());
+        // The shared picture holds the picture framed in black and the frame
+        // apart: where the picture meets its grout the scaling's filter rings
+        // past either side, and each half is held to 0..255 and rounded on
+        // its own; a turn turns the coordinates, not the texels. The own
+        // pictures' photo differs by a few levels along the grout's edges and
+        // by a level here and there (here 10 % of the bytes, at most 6
+        // levels, 0.13 on average); a lost or wrong grout, a wrong turn or
+        // a state left for the next surface changes whole lines and surfaces.
+        const Difference fromOwn = difference(shared, ownPictures);
+        EXPECT_LE(fromOwn.most, 8) << fromOwn.bytes << " of " << shared.size() << " bytes differ";
+        EXPECT_LE(fromOwn.mean, 0.25) << fromOwn.bytes << " of " << shared.size() << " bytes differ";
+        // Drawn a slice of one object at a time, a few pixels may round the
+        // other way, as in any photo drawn in steps.
+        const Difference fromSteps = difference(stepped, shared);
+        EXPECT_LE(fromSteps.most, 1);
+        EXPECT_LT(fromSteps.bytes, shared.size() / 500) << "bytes differ by one";
+    }
 }
 
 }  // namespace

@@ -702,6 +702,74 @@ TEST_F(TileTextureGL, AKeyShowsItsOwnPictureTurnAndGroutWhicheverViewDrawsIt) {
     secondContext.reset();
 }
 
+// A room that goes gives its tile textures back through the view it was
+// drawn in: their keys bind nothing from then on, and the pictures no key
+// holds go when the manager gives them back, the textures made for a key
+// alone (OwnPixels) with them. Until then a key asked for again takes up
+// the picture already uploaded; after, it is uploaded anew and shows the
+// same, whatever took the names that went. A texture another view asked
+// for, or one asked for without a view, stays.
+TEST_F(TileTextureGL, TexturesGivenBackLeaveNoKeyOrPictureAndComeBackAlike) {
+    TTile* tile = unevenTile();
+    TTileTextureParameters p;
+    p.Angle = 90;
+    const auto ask = [&](TTextureManager* m) { return tile->GetTexture(m, p, 3, 0x0000FF); };
+    const int keysBefore = TTextureManager::TileKeysAlive();
+    const auto look = [&](int id) { return drawTile(*gl, *manager, id, true, 0.0f, 4.0f); };
+
+    const int first = ask(manager.get())->GLTextureId;
+    ASSERT_GT(first, 0);
+    const auto shown = look(first);
+    const int own = manager->OwnPixels(first);
+    ASSERT_GT(own, 0);
+    EXPECT_EQ(manager->OwnPixelsUploads(), 1);
+    const QImage* decoded = tile->textureBitmap.get();
+    ASSERT_NE(decoded, nullptr);
+
+    TTile::ReleaseTextures(manager.get());
+    EXPECT_TRUE(tile->textures.empty());
+    EXPECT_EQ(TTextureManager::TileKeysAlive(), keysBefore);
+    // The id binds nothing now: the unit is left without a texture.
+    manager->Bind(first);
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    manager->Unbind();
+    EXPECT_EQ(bound, 0);
+    // Asked for again before the pictures are given back: a key of its own,
+    // on the picture decoded and uploaded already.
+    const int again = ask(manager.get())->GLTextureId;
+    EXPECT_NE(again, first);
+    EXPECT_EQ(tile->textureBitmap.get(), decoded);
+    EXPECT_EQ(manager->TilePictureUploads(), 1);
+    EXPECT_LE(differenceOf(look(again), shown).largest, 1);
+
+    TTile::ReleaseTextures(manager.get());
+    manager->GiveBackTilePictures();
+    EXPECT_EQ(manager->TilePictureUploads(), 0);
+    EXPECT_EQ(manager->OwnPixelsUploads(), 0);
+    EXPECT_FALSE(glIsTexture(static_cast<GLuint>(own)));
+    EXPECT_EQ(tile->textureBitmap, nullptr);
+    // Other pictures take names; the key asked for once more shows its own.
+    for (int i = 0; i < 4; ++i) manager->UploadBitmap(twoColour(256, 256, qRgb(255, 0, 255), qRgb(0, 255, 0)));
+    const int later = ask(manager.get())->GLTextureId;
+    ASSERT_GT(later, 0);
+    EXPECT_LE(differenceOf(look(later), shown).largest, 1);
+
+    // Kept while another view, or a room without one, asks for it.
+    TTextureManager other;
+    gl->makeCurrent();
+    for (TTextureManager* asker : {&other, static_cast<TTextureManager*>(nullptr)}) {
+        SCOPED_TRACE(asker ? "another view" : "no view");
+        TTile::ReleaseTextures(manager.get());
+        ask(manager.get());
+        ask(asker);
+        TTile::ReleaseTextures(manager.get());
+        EXPECT_EQ(tile->textures.size(), 1u);
+        TTile::ReleaseTextures(&other);
+        EXPECT_EQ(tile->textures.size(), asker ? 0u : 1u);
+    }
+}
+
 // The picture goes up once for every turn, so it is filtered as its own
 // repeat asks, not as the first key's turned one does: a tile whose picture
 // has its proportions is never filtered along the slant, a long tile with a

@@ -1,6 +1,7 @@
 // The room start window driven through its widgets: the first room, choosing
-// a shape, typing lengths, refusing crossing walls, the colour-scheme carousel
-// (read back from its frame buffer) and the ways the window closes.
+// a shape, typing lengths (also with real keys, deleting to type anew),
+// refusing crossing walls, the colour-scheme carousel (read back from its
+// frame buffer) and the ways the window closes.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -24,7 +25,10 @@
 #include "tools/forms/LengthSpinBox.h"
 #include "tools/forms/OpenGLPanel.h"
 #include "tools/forms/WallsEditor.h"
+#include "tests/support/x_input.h"
 #include "walls/Walls.h"
+
+#include <X11/keysym.h>
 
 using namespace tessavo::tools;
 
@@ -205,10 +209,8 @@ TEST_F(WallsEditorTest, TypedLengthsKeepTheirDigits)
     };
     const std::vector<Case> cases = {
         {"4a5", "45", 450},
-        {"2000", "1000", 10000},     // longer than 10 m
+        {"20000", "10000", 100000},  // longer than the boxes' 100 m
         {"3-,5", "35", 350},
-        {"-", "1", 10},              // an empty box builds the shortest wall
-        {"0", "1", 10},               // nothing is shorter than 1 cm
     };
     for (const Case& c : cases) {
         Type(0, c.keys);
@@ -342,5 +344,125 @@ TEST_F(WallsEditorTest, WaysOut)
         EXPECT_FALSE(editor->isVisible());
         // The walls of the current shape stay built.
         EXPECT_EQ(walls.SegmentCount(), 4);
+    }
+}
+
+// A length box as a person edits it, with real keys: deleted to be typed
+// anew, left empty, or given a number too short or too long for a wall, in
+// the boxes of several shapes. While the person types, the box is not
+// rewritten under the cursor; once they leave it (Tab or START) it shows
+// the length used, and START builds the room it shows.
+TEST_F(WallsEditorTest, EditedLengthBoxesBuildTheRoomTheyShow)
+{
+    ASSERT_TRUE(XInput::Available());
+    struct Case {
+        const char* what;
+        int shape;
+        int box;               // 0 to 4: A to E
+        QString keys;          // typed after the box's text is deleted with BackSpace
+        QString whileTyping;   // the box's text before the person leaves it
+        std::int32_t typingMm; // the box's length in the room meanwhile
+        bool tabAway;          // leaves the box with Tab before START
+        QString shown;         // the box's text once left
+        std::int32_t builtMm;  // the length START builds
+    };
+    const std::vector<Case> cases = {
+        {"B emptied", 0, 1, "", "", 4500, false, "450", 4500},
+        {"B emptied, Tab", 0, 1, "", "", 4500, true, "450", 4500},
+        {"B typed anew", 0, 1, "300", "300", 3000, false, "300", 3000},
+        {"B 0", 0, 1, "0", "0", 4500, true, "10", 100},
+        {"B 5", 0, 1, "5", "5", 4500, false, "10", 100},
+        {"A 4a5", 0, 0, "4a5", "45", 450, false, "45", 450},
+        {"A over the top", 0, 0, "20000", "10000", 100000, false, "10000", 100000},
+        {"C of the cut corner emptied", 1, 2, "", "", 1500, false, "150", 1500},
+        {"D of the recess typed anew", 3, 3, "25", "25", 250, false, "25", 250},
+        {"E of the bay 5", 7, 4, "5", "5", 1000, true, "10", 100},
+    };
+    // The walls' lengths against those of the shape built from `lengths`.
+    auto expectRoom = [this](int shape, RoomLengths lengths, const char* when) {
+        const std::vector<Point3> p = RoomShapePoints(shape, ClampRoomLengths(shape, lengths));
+        ASSERT_EQ(walls.SegmentCount(), static_cast<int>(p.size())) << when;
+        for (std::size_t k = 0; k < p.size(); ++k) {
+            const Point3& a = p[k];
+            const Point3& b = p[(k + 1) % p.size()];
+            EXPECT_NEAR(WallLength(static_cast<int>(k)), std::hypot(b.x - a.x, b.y - a.y), 1e-6)
+                << when << ", wall " << k;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        walls.Clear();
+        result.reset();
+        SetUp();
+        Open();
+        if (c.shape != 0) {
+            QListWidget* strip = editor->HorzImageListBox2;
+            const QPoint item = Global(strip->viewport(), strip->visualItemRect(strip->item(c.shape)).center());
+            ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(item); }));
+            ASSERT_EQ(editor->GetCurrentShape(), c.shape);
+        }
+        RoomLengths lengths{};
+        for (int k = 0; k < kRoomLengthCount; ++k)
+            lengths[k] = Box(k).toInt() * 10;
+        QLineEdit* edit = editor->LengthBoxes[static_cast<std::size_t>(c.box)]->Edit();
+        const int deletes = static_cast<int>(edit->text().size());
+        const QPoint field = Global(edit, edit->rect().center());
+        ASSERT_TRUE(XInput::Run([&](XInput& x) {
+            x.Click(field);
+            x.Key(XK_End);
+            for (int i = 0; i < deletes; ++i)
+                x.Key(XK_BackSpace);
+            x.Type(c.keys);
+        }));
+        EXPECT_EQ(Box(c.box), c.whileTyping);
+        lengths[c.box] = c.typingMm;
+        expectRoom(c.shape, lengths, "while typing");
+
+        if (c.tabAway) {
+            ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Key(XK_Tab); }));
+            EXPECT_EQ(Box(c.box), c.shown) << "after Tab";
+        }
+        const QPoint start = Global(editor->Image18, editor->Image18->rect().center());
+        ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(start); }));
+        ASSERT_TRUE(Finished());
+        EXPECT_EQ(*result, TWallsEditorResult::Start);
+        EXPECT_EQ(Box(c.box), c.shown);
+        lengths[c.box] = c.builtMm;
+        expectRoom(c.shape, lengths, "after START");
+    }
+}
+
+// The height box emptied to be typed anew, or left with a number out of its
+// range: the walls get the height it shows once it is left.
+TEST_F(WallsEditorTest, TheHeightBoxShowsTheHeightUsed)
+{
+    ASSERT_TRUE(XInput::Available());
+    struct Case {
+        QString keys;    // typed after the box's text is deleted with BackSpace
+        double height;   // cm, as shown once the box is left
+    };
+    for (const Case& c : std::vector<Case>{{"", 260}, {"25", 260}, {"300", 300}, {"990", 260}}) {
+        SCOPED_TRACE(c.keys.toStdString());
+        TearDown();
+        result.reset();
+        SetUp();
+        Open();
+        QLineEdit* edit = editor->SpinBox6->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        const QPoint field = Global(edit, edit->rect().center());
+        const QPoint start = Global(editor->Image18, editor->Image18->rect().center());
+        ASSERT_TRUE(XInput::Run([&](XInput& x) {
+            x.Click(field);
+            x.Key(XK_End);
+            for (int i = 0; i < 3; ++i)
+                x.Key(XK_BackSpace);
+            x.Type(c.keys);
+            x.Click(start);
+        }));
+        ASSERT_TRUE(Finished());
+        EXPECT_EQ(*result, TWallsEditorResult::Start);
+        EXPECT_EQ(editor->SpinBox6->value(), c.height);
+        EXPECT_EQ(edit->text().toDouble(), c.height);
     }
 }

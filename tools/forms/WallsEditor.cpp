@@ -62,6 +62,8 @@ TWallsEditor1::TWallsEditor1(QWidget* owner) : QWidget(owner, Qt::Window | Qt::F
     connect(Image18, &QAbstractButton::clicked, this, &TWallsEditor1::onCreateProjectClick);
     connect(SearchProject, &QAbstractButton::clicked, this, &TWallsEditor1::onSearchProjectClick);
     AttachLengthHandlers();
+    for (LengthSpinBox* box : LengthBoxes)
+        connect(box, &QAbstractSpinBox::editingFinished, this, &TWallsEditor1::FinishLengthEditing);
 
     Timer2.setInterval(100);
     connect(&Timer2, &QTimer::timeout, this, &TWallsEditor1::Timer2Timer);
@@ -274,21 +276,41 @@ void TWallsEditor1::onTextBoxChangeTracking(LengthSpinBox* sender)
         sender->setText(digits);
         sender->Edit()->setCursorPosition(kept);
     }
-    BuildRoomFromShape();
+    BuildRoomFromShape(sender);
 }
 
-void TWallsEditor1::BuildRoomFromShape()
+void TWallsEditor1::BuildRoomFromShape(const LengthSpinBox* editing)
 {
     PreviewWalls = Walls;
     RoomLengths typed{};
-    for (int k = 0; k < kRoomLengthCount; ++k)
-        typed[k] = LengthFromBoxText(LengthBoxes[k]->text().toStdString());
+    std::array<bool, kRoomLengthCount> keepText{};
+    for (int k = 0; k < kRoomLengthCount; ++k) {
+        const QString text = LengthBoxes[k]->text();
+        typed[k] = LengthFromBoxText(text.toStdString());
+        // Emptied to be typed anew, or the first digit of a longer length:
+        // writing the shortest wall back would put it under the cursor. The
+        // digits deleted on the way (45 of 450) were no length the person chose.
+        const bool typing = LengthBoxes[k] == editing;
+        if (text.isEmpty() || (typing && typed[k] < kMinRoomLength)) {
+            typed[k] = settledLengths_[k];
+            keepText[k] = typing;
+        }
+    }
     const RoomLengths used = ClampRoomLengths(CurrentShape, typed);
+    typedLengths_ = typed;
+    usedLengths_ = used;
+    if (!editing)
+        settledLengths_ = used;
 
     // The boxes show the lengths used; writing them starts no second build.
     DetachLengthHandlers();
-    for (int k = 0; k < kRoomLengthCount; ++k)
-        LengthBoxes[k]->setText(QString::number(used[k] / 10));
+    lengthTextKept_ = false;
+    for (int k = 0; k < kRoomLengthCount; ++k) {
+        if (keepText[k])
+            lengthTextKept_ = true;
+        else
+            LengthBoxes[k]->setText(QString::number(used[k] / 10));
+    }
     AttachLengthHandlers();
 
     if (const char* letters = ShapeWallLetters(CurrentShape))
@@ -297,6 +319,18 @@ void TWallsEditor1::BuildRoomFromShape()
         AddRoomWalls(*Walls, RoomShapePoints(CurrentShape, used));
     DrawRoomPreview();
     UpdateCrossingNote();
+}
+
+void TWallsEditor1::FinishLengthEditing()
+{
+    // Only while the window is up: once it has closed, the walls are the
+    // new project's.
+    if (finished_)
+        return;
+    if (lengthTextKept_)
+        BuildRoomFromShape();
+    else
+        settledLengths_ = usedLengths_;
 }
 
 void TWallsEditor1::DrawRoomPreview()
@@ -313,10 +347,7 @@ void TWallsEditor1::DrawRoomPreview()
 
 std::string TWallsEditor1::RoomProblem() const
 {
-    RoomLengths typed{};
-    for (int k = 0; k < kRoomLengthCount; ++k)
-        typed[k] = LengthFromBoxText(LengthBoxes[k]->text().toStdString());
-    return LengthsToChange(CurrentShape, typed);
+    return LengthsToChange(CurrentShape, typedLengths_);
 }
 
 namespace {
@@ -339,6 +370,7 @@ void TWallsEditor1::UpdateCrossingNote()
 
 void TWallsEditor1::onCreateProjectClick()
 {
+    FinishLengthEditing();
     const std::string letters = RoomProblem();
     if (!letters.empty()) {
         tessavo::ui::ShowMessageText(tessavo::ui::MessageStyle::Error,
@@ -353,6 +385,7 @@ void TWallsEditor1::onCreateProjectClick()
 
 void TWallsEditor1::onSearchProjectClick()
 {
+    FinishLengthEditing();
     Cancelled = false;
     OpenProjectRequested = true;
     CanCloseWindow = true;

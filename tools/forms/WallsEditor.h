@@ -92,7 +92,17 @@ public:
     void onChangeRoomShape(QListWidgetItem* sender);
     void Image1Click();
     void onTextBoxChangeTracking(LengthSpinBox* sender);
-    void BuildRoomFromShape();
+    // Builds the room of the boxes and writes the lengths used back into
+    // them. While the person types into `editing`, that box may be empty or
+    // hold a number too short for a wall (the first digits of a longer one):
+    // the room then takes that box's length from before the person began
+    // typing into it, and the box keeps its text until the person leaves it
+    // (FinishLengthEditing).
+    void BuildRoomFromShape(const LengthSpinBox* editing = nullptr);
+    // The person left a box, or pressed a button that ends the window: a box
+    // left empty shows the length used again, a number too short becomes the
+    // shortest wall.
+    void FinishLengthEditing();
     void DetachLengthHandlers();
     void AttachLengthHandlers();
     void DrawRoomPreview();
@@ -170,6 +180,10 @@ private:
     TWalls* PreviewWalls = nullptr;
     std::int32_t CurrentShape = 0;
     std::string WallLetters;
+    RoomLengths typedLengths_{};     // what the last build read of the boxes, mm
+    RoomLengths usedLengths_{};      // what it built, mm
+    RoomLengths settledLengths_{};   // what it built before the box being typed into was entered, mm
+    bool lengthTextKept_ = false;    // a box still shows what the person is typing
     std::array<RoomShape, kRoomShapeCount> RoomShapes;
     QImage PreviewBitmap;
     bool quitRequested_ = false;

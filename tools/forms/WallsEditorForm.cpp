@@ -18,6 +18,7 @@
 #include "platform/ui/Style.h"
 #include "platform/ui/ValueControls.h"
 #include "resources/Tlumaczenie.h"
+#include "tools/RoomBuilder.h"
 #include "tools/forms/LengthSpinBox.h"
 #include "tools/forms/WallsEditorPictures.h"
 
@@ -214,7 +215,7 @@ void TWallsEditor1::BuildForm()
         LengthPictures[k]->setObjectName(QStringLiteral("Image%1").arg(12 + k));
         LengthBoxes[k] = new LengthSpinBox(step2);
         LengthBoxes[k]->setObjectName(QStringLiteral("SpinBox%1").arg(k + 1));
-        LengthBoxes[k]->setSpinRange(10, 10000, 10);
+        LengthBoxes[k]->setSpinRange(kMinRoomLength / 10, kMaxRoomLength / 10, 10);
         LengthBoxes[k]->setText(QString::number(kDefaults[k]));
         LengthBoxes[k]->setFixedWidth(96);
         LengthBoxes[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
