@@ -250,10 +250,13 @@ void TTessavoMainForm1::CheckNextHandedAtStartWindow() {
     checkingHanded_ = true;
     checkedPath_ = path;
     tessavo::platform::Trace("app", "a project handed over at the start window is checked");
-    // One act at a time: while the file is checked the wait window holds the
-    // input, so the start window takes no START, load or close meanwhile; a
-    // click there is not taken. A file that opens keeps it held until it
-    // has taken the start window's place (the open holds it from there).
+    // One act at a time, and the window takes no other act meanwhile rather
+    // than asking about the one that came second: while the file is checked
+    // the wait window holds the input, so START, the load or a close pressed
+    // at the start window is not taken, and nothing is asked about it. A
+    // file that opens keeps the input held until it has taken the start
+    // window's place (the open holds it from there); one refused is named
+    // and the start window takes input again.
     ProjectsAndViews().Projects().CheckProjectFile(QFile::encodeName(path).toStdString(), [this, path](bool opens) {
         // In a turn of its own: the open that follows reads on the worker the check used.
         QMetaObject::invokeMethod(

@@ -13,9 +13,10 @@
 //   a start window waits for the person       checked; opened in its    ...AtTheStartWindowOpensIn...
 //                                              place, or named and the
 //                                              start window stays
-//   its file is being checked there            the wait window holds     StartPressedWhileAHanded...
-//                                              the input: START is not
-//                                              taken meanwhile
+//   its file is being checked there            no other act is taken     StartPressedWhileAHanded...
+//                                              (none asked about): the
+//                                              wait window holds the
+//                                              input, START is not taken
 //   the open's file dialog is up (the start    the dialog goes; opened   ...LoadDialogIsUpTakesItsPlace
 //   window's load, or the open button)         as one chosen there, or
 //                                              named and the room stays
@@ -940,7 +941,12 @@ TEST_F(HandOverWindowTest, StartPressedWhileAHandedProjectIsCheckedIsNotTaken) {
     };
     std::unique_ptr<QProcess> second = BeginSecondStart(lobby);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->CheckingHandedProject(); }, kAnswerMs));
+    // The start window above the main window the hand-over brought to the
+    // front, as a window manager keeps a modal window over its owner (the
+    // test's X server has none): the click lands on START itself.
+    start->raise();
     const QPoint startButton = Global(start->Image18, start->Image18->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::widgetAt(startButton) == start->Image18; }, kAnswerMs));
     ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(startButton); }, 300));
     EXPECT_TRUE(start && start->isVisible()) << "START was taken while the file was checked";
     EXPECT_TRUE(window->NewProject().AtStartWindow());
