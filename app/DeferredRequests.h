@@ -34,6 +34,10 @@ public:
     // also be taken in a busy state of its own (it is still run in order).
     void Post(const QString& what, std::function<void()> request, std::function<bool()> ready = {});
     std::size_t Waiting() const { return waiting_.size(); }
+    // Runs, in order, what waits and may run now, as the next poll would:
+    // for a moment that must not wait for the poll (a dialog about to come
+    // up that a request would take the place of).
+    void RunReady() { RunWaiting(); }
     // Drops what waits (the window goes).
     void Clear();
 

@@ -389,6 +389,7 @@ void TTessavoMainForm1::closeEvent(QCloseEvent* event) {
         }
         closing_ = true;
         if (OnClosing) OnClosing();
+        SayWhatTheCloseDrops();
     }
     if (!downloadWorkers_->AllFinished()) {
         // The workers' transfers are broken off and they end at their next

@@ -191,8 +191,10 @@ public:
 
     // ======== requests from outside (MainFormProjects.cpp) ========
     // A project another start handed over (the open-project service),
-    // opened at the first moment the window can open it as its open would.
-    // While the open's file dialog is up, it takes the dialog's place.
+    // opened at the first moment the window can open it as its open would,
+    // and never over what the person did after it came. While the open's
+    // file dialog is up, or once one comes up that was still to come (Open
+    // asked about the room's changes first), it takes the dialog's place.
     // Before the first room is edited, while the run under way is still to
     // open a pending project, it becomes the pending start-up project.
     // Otherwise it is a request that waits until the window is idle
@@ -200,16 +202,24 @@ public:
     // it in the room; a person who keeps the modified project drops it.
     // While a room start window waits for the person (at once, or once the
     // question or message before it is answered), the file is read and
-    // checked first: one that would open takes the start window's place (as
-    // at a start with that file), one that would not is named in a message
-    // and the start window stays.
+    // checked first, the wait window holding the input: one that would open
+    // takes the start window's place (as at a start with that file), one
+    // that would not is named in a message and the start window stays.
+    // Once a close has gone ahead it is dropped, and the close names it.
     void HandOverProject(const QString& path);
     // Nothing the person started is under way: no new project or open, no
     // question or modal window, no cupboard designer, no drag from a list,
-    // no walk-through, no lighting render, no element popup. Each part of
-    // the window answers for its own state.
+    // no input the view holds for the driver, no walk-through, no lighting
+    // render, no element popup. Each part of the window answers for its own
+    // state.
     bool IdleForRequests() const;
     tessavo::app::DeferredRequests& Requests() { return *requests_; }
+    // The projects handed over and not taken yet, in their order (a close
+    // going ahead now would drop them).
+    std::vector<QString> HandedOverNotTaken() const;
+    // A project handed over at a start window is being checked; the wait
+    // window holds the input meanwhile.
+    bool CheckingHandedProject() const { return checkingHanded_; }
 
     // ======== the 3D view and editing mode (MainFormView.cpp) ========
     void CreateRulers();
@@ -568,6 +578,14 @@ private:
     void OpenHandedProject(const QString& path);
     std::vector<QString> handedAtStartWindow_;
     bool checkingHanded_ = false;
+    QString checkedPath_;  // while checkingHanded_
+    // Handed projects whose request waits (requests_), in their order.
+    std::vector<QString> handedWaiting_;
+    // Handed over once the close had gone ahead.
+    std::vector<QString> droppedAtClose_;
+    // A close that goes ahead names the projects handed over that it drops:
+    // waiting, checked at a start window, or come after the close's answer.
+    void SayWhatTheCloseDrops();
     // What the tools panel asks of the window (MainFormTools.*), and the
     // panel; made first, its buttons go into the view band.
     class ToolsHost;

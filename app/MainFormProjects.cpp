@@ -14,16 +14,26 @@
 #include "platform/thread/Worker.h"
 #include "platform/trace/Trace.h"
 #include "platform/ui/DialogSeam.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/PictureButton.h"
+#include "resources/Tlumaczenie.h"
 
 #include "app/forms/FormStatus.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+
+#include <algorithm>
+
+namespace {
+// "The program closes without opening the project(s) handed over ...".
+constexpr int kHandedOverDroppedText = 478;
+}  // namespace
 
 void TMainFormViews::BindProjects() {
     connect(Image8, &QAbstractButton::clicked, &window_, [w = &window_] { w->onNewProjectExecute(); });
@@ -123,6 +133,8 @@ void TMainFormViews::HoldScene(bool hold) { window_.HoldScene(hold); }
 
 void TMainFormViews::RepaintView() { window_.RepaintView(); }
 
+void TMainFormViews::FileDialogComing() { window_.Requests().RunReady(); }
+
 void TMainFormViews::EndOpenWork() {
     slices_.stop();
     sliceStep_ = nullptr;
@@ -151,8 +163,9 @@ void TTessavoMainForm1::onOpenProjectLabelClick() {
 
 bool TTessavoMainForm1::IdleForRequests() const {
     const bool views = ViewsUi && ViewsUi->Bound();
+    // The open's file dialog counts from the moment it is about to come up.
     const bool making = (newProject_ && newProject_->Running()) || (views && ViewsUi->Projects().Opening()) ||
-                        (ViewsUi && ViewsUi->NewProjectPosted());
+                        (views && ViewsUi->Projects().ChoosingFile()) || (ViewsUi && ViewsUi->NewProjectPosted());
     // A question, a file dialog, a modal window of the program (the tile
     // layout window among them), and the wait window while it holds the
     // input; a box answered whose asker has not yet gone on with the answer
@@ -167,13 +180,20 @@ bool TTessavoMainForm1::IdleForRequests() const {
     const bool walk = views && ViewsUi->Views().WalkThroughActive();
     // A room replaced under a held button would go on turning, panning or
     // moving in the next one; and the lit picture shows the room as it is.
-    const bool held = ViewPanel && ViewPanel->ButtonHeld();
+    // Input the view holds for the driver (a drop, a click) is the person's
+    // too: Qt's drag loop has ended before a held drop is placed.
+    const bool held = ViewPanel && (ViewPanel->ButtonHeld() || ViewPanel->InputHeld());
     const bool lighting = (views && ViewsUi->LightingRenderUnderWay()) || (Document && SceneFollowerOf(*Document).Scene().LitViewShown());
     const bool popup = IsPopupFormVisible();
     return !making && !modal && !designer && !drag && !walk && !held && !lighting && !popup;
 }
 
 void TTessavoMainForm1::HandOverProject(const QString& path) {
+    if (closing_) {
+        // The close has gone ahead: it says what it drops.
+        droppedAtClose_.push_back(path);
+        return;
+    }
     TMainFormViews& views = ProjectsAndViews();
     // The open's file dialog waits for the person (the open button's, or
     // the start window's load): the handed file is opened in its place.
@@ -188,14 +208,26 @@ void TTessavoMainForm1::HandOverProject(const QString& path) {
         SetStartupProjectFile(*this, path);
         return;
     }
-    // Taken once the window is idle, or as soon as a start window is up
-    // (one that follows the question or message it waits for now).
-    requests_->Post(QStringLiteral("open a project handed over"), [this, path] { OpenHandedProject(path); },
-                    [this] { return IdleForRequests() || (newProject_ && newProject_->AtStartWindow()); });
+    // Taken once the window is idle, or as soon as a start window or the
+    // open's file dialog is up (one that follows the question or message it
+    // waits for now): it takes their place, before the person picks there.
+    handedWaiting_.push_back(path);
+    requests_->Post(
+        QStringLiteral("open a project handed over"), [this, path] { OpenHandedProject(path); },
+        [this] {
+            return IdleForRequests() || (newProject_ && newProject_->AtStartWindow()) ||
+                   (ViewsUi && ViewsUi->Bound() && ViewsUi->Projects().DialogMayGiveWay());
+        });
 }
 
 void TTessavoMainForm1::OpenHandedProject(const QString& path) {
+    if (auto waiting = std::find(handedWaiting_.begin(), handedWaiting_.end(), path); waiting != handedWaiting_.end())
+        handedWaiting_.erase(waiting);
     TMainFormViews& views = ProjectsAndViews();
+    if (views.Bound() && views.Projects().OpenInsteadOfDialog(QFile::encodeName(path).toStdString())) {
+        tessavo::platform::Trace("app", "a project handed over takes the open dialog's place");
+        return;
+    }
     if (newProject_ && newProject_->AtStartWindow() && !views.StartupProjectPending()) {
         handedAtStartWindow_.push_back(path);
         CheckNextHandedAtStartWindow();
@@ -216,13 +248,27 @@ void TTessavoMainForm1::CheckNextHandedAtStartWindow() {
     const QString path = handedAtStartWindow_.front();
     handedAtStartWindow_.erase(handedAtStartWindow_.begin());
     checkingHanded_ = true;
+    checkedPath_ = path;
     tessavo::platform::Trace("app", "a project handed over at the start window is checked");
+    // One act at a time, and the window takes no other act meanwhile rather
+    // than asking about the one that came second: while the file is checked
+    // the wait window holds the input, so START, the load or a close pressed
+    // at the start window is not taken, and nothing is asked about it. A
+    // file that opens keeps the input held until it has taken the start
+    // window's place (the open holds it from there); one refused is named
+    // and the start window takes input again.
     ProjectsAndViews().Projects().CheckProjectFile(QFile::encodeName(path).toStdString(), [this, path](bool opens) {
         // In a turn of its own: the open that follows reads on the worker the check used.
         QMetaObject::invokeMethod(
             this,
             [this, path, opens] {
                 checkingHanded_ = false;
+                checkedPath_.clear();
+                if (opens) {
+                    ProjectsAndViews().HideWaitWindow();
+                    ProjectsAndViews().HoldInputBehindWaitWindow(false);
+                }
+                if (closing_) return;  // the close named it
                 if (opens && newProject_->AtStartWindow() && !ProjectsAndViews().StartupProjectPending()) {
                     SetStartupProjectFile(*this, path);
                     newProject_->OpenPendingInsteadOfStartWindow();
@@ -237,4 +283,30 @@ void TTessavoMainForm1::CheckNextHandedAtStartWindow() {
             },
             Qt::QueuedConnection);
     });
+}
+
+std::vector<QString> TTessavoMainForm1::HandedOverNotTaken() const {
+    std::vector<QString> paths;
+    if (checkingHanded_) paths.push_back(checkedPath_);
+    paths.insert(paths.end(), handedAtStartWindow_.begin(), handedAtStartWindow_.end());
+    paths.insert(paths.end(), handedWaiting_.begin(), handedWaiting_.end());
+    paths.insert(paths.end(), droppedAtClose_.begin(), droppedAtClose_.end());
+    return paths;
+}
+
+void TTessavoMainForm1::SayWhatTheCloseDrops() {
+    // The second start was told its project was received: a close that goes
+    // ahead without it says so rather than dropping it without a word.
+    const std::vector<QString> dropped = HandedOverNotTaken();
+    // None of them runs on the window that goes (it may wait for its workers).
+    requests_->Clear();
+    handedWaiting_.clear();
+    handedAtStartWindow_.clear();
+    droppedAtClose_.clear();
+    if (dropped.empty()) return;
+    QString text = _TLUM.GetText(kHandedOverDroppedText);
+    for (const QString& path : dropped) text += QStringLiteral("\r\n") + QDir::toNativeSeparators(path);
+    tessavo::platform::Trace("app", "the close drops " + std::to_string(dropped.size()) + " project(s) handed over");
+    tessavo::ui::ShowMessageText(tessavo::ui::MessageStyle::Information, text, tessavo::ui::kDefaultCaption,
+                                 kHandedOverDroppedText);
 }

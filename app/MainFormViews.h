@@ -204,6 +204,7 @@ public:
     void HoldInputBehindWaitWindow(bool hold) override;
     void HoldScene(bool hold) override;
     void RepaintView() override;
+    void FileDialogComing() override;
     // Ends the open's reading (waiting for its worker) and drops an open
     // under way: the document goes next.
     void EndOpenWork();

@@ -150,6 +150,13 @@ bool TessavoProgram::createForms() {
 
 namespace {
 
+// The name of this start's request: the same each time it tries, so that the
+// running copy takes it once however many tries reach it.
+const QString& thisStartsRequest() {
+    static const QString name = NewHandOverRequestName();
+    return name;
+}
+
 // The macro lines a start hands over: its project's path, if it has one.
 QStringList handOverLines(const QString& commandText) {
     ProjectManager mine;
@@ -162,15 +169,19 @@ QStringList handOverLines(const QString& commandText) {
 bool HandedOverToRunningCopy(const QStringList& arguments) {
     const ProgramOptions options = ParseProgramOptions(arguments);
     if (options.help || !options.error.isEmpty() || RunsAsCopy(options.commandText)) return false;
-    if (HandOverToRunningCopy(handOverLines(options.commandText)) != HandOver::Delivered) return false;
+    if (HandOverToRunningCopy(handOverLines(options.commandText), kHandOverWaitMs, thisStartsRequest()) !=
+        HandOver::Delivered)
+        return false;
     tessavo::platform::Trace("app", "handed over to the running copy");
     return true;
 }
 
 bool TessavoProgram::instanceGuard(const ProgramOptions& options) {
     if (RunsAsCopy(options.commandText)) return true;
-    // Hand the project (if any) to a copy that already runs.
-    switch (HandOverToRunningCopy(handOverLines(options.commandText))) {
+    // Hand the project (if any) to a copy that already runs; one that did
+    // not answer main's try (made before the application was built) is
+    // asked again with the same request, which it takes only once.
+    switch (HandOverToRunningCopy(handOverLines(options.commandText), kHandOverWaitMs, thisStartsRequest())) {
         case HandOver::NoRunningCopy:
             if (!dde_->Listen())
                 tessavo::platform::Trace("app", "open-project service not running; this copy starts alone");
@@ -220,11 +231,14 @@ std::optional<int> TessavoProgram::Start(const QStringList& arguments) {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     if (!createForms()) return kStartFailedExitCode;
     mainForm_->OnClosing = [this] {
-        // A second start from now on runs on its own.
+        // A second start from now on runs on its own. What was received
+        // and not yet handed on meets the closing window, which says that
+        // it drops it.
         if (dde_) {
-            dde_->OnProject = nullptr;
             dde_->OnBringToFront = nullptr;
             dde_->StopListening();
+            dde_->HandOnReceived();
+            dde_->OnProject = nullptr;
         }
     };
     mainForm_->OnClosed = [this] {

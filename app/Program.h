@@ -54,6 +54,8 @@ bool ParseServerAddress(const QString& url, tessavo::catalogue::CatalogueServerS
 // brought to the front): the start ends before it builds anything. False for
 // "createdCopy" and when no copy answers.
 bool HandedOverToRunningCopy(const QStringList& arguments);
+// How long a second start waits for the running copy's answer.
+inline constexpr int kHandOverWaitMs = 3000;
 
 // Application attributes and the default surface format (the windows'; the
 // GL widgets ask for their own); they take effect only before the

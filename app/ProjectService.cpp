@@ -6,9 +6,12 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QTimer>
 
 #include <poll.h>
@@ -17,9 +20,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
+#include <future>
 
 TDdeModule* DdeModule = nullptr;
 
@@ -27,6 +33,8 @@ namespace {
 
 constexpr int kSocketPathLimit = 100;  // sun_path holds 108 bytes
 constexpr int kRequestTimeoutMs = 5000;
+// Connections waiting to be taken by the service.
+constexpr int kPendingPeers = 8;
 
 // A folder only this user can use: created 0700 when missing; an existing
 // one must be a real directory owned by the user, and is made 0700.
@@ -71,7 +79,12 @@ QString ProjectServiceSocketPath() {
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/open.sock");
 }
 
-HandOver HandOverToRunningCopy(const QStringList& macroLines, int timeoutMs) {
+QString NewHandOverRequestName() {
+    const quint64 bits = QRandomGenerator::system()->generate64();
+    return QStringLiteral("%1-%2").arg(::getpid()).arg(bits, 16, 16, QLatin1Char('0'));
+}
+
+HandOver HandOverToRunningCopy(const QStringList& macroLines, int timeoutMs, const QString& requestName) {
     // Plain sockets: a second start calls this before it has any Qt
     // application object, so that it builds no window to hand over.
     const QByteArray path = QFile::encodeName(ProjectServiceSocketPath());
@@ -88,6 +101,7 @@ HandOver HandOverToRunningCopy(const QStringList& macroLines, int timeoutMs) {
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) return HandOver::NoRunningCopy;
 
     QStringList lines{QString::fromLatin1(TDdeModule::kTopic)};
+    lines << QLatin1Char(TDdeModule::kNameMark) + (requestName.isEmpty() ? NewHandOverRequestName() : requestName);
     lines << macroLines;
     const QByteArray request = frame(lines.join(QLatin1Char('\n')).toUtf8());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -122,10 +136,11 @@ HandOver HandOverToRunningCopy(const QStringList& macroLines, int timeoutMs) {
 TDdeModule::TDdeModule(QObject* parent) : QObject(parent) {}
 
 TDdeModule::~TDdeModule() {
+    StopListening();
     if (DdeModule == this) DdeModule = nullptr;
 }
 
-bool TDdeModule::IsListening() const { return server_ && server_->isListening(); }
+bool TDdeModule::IsListening() const { return thread_ != nullptr; }
 
 bool TDdeModule::Listen() {
     if (IsListening()) return true;
@@ -134,78 +149,133 @@ bool TDdeModule::Listen() {
         tessavo::platform::Trace("app", "open-project service: no private folder for its socket");
         return false;
     }
-    if (!server_) {
-        server_ = new QLocalServer(this);
-        // No socket options: with them Qt binds in a scratch folder and
-        // renames the socket into place, over the socket of a copy that
-        // still runs. The private folder keeps others out.
-        server_->setMaxPendingConnections(8);
-        connect(server_, &QLocalServer::newConnection, this, &TDdeModule::acceptConnections);
-    }
-    if (server_->listen(socketPath_)) return true;
-    if (server_->serverError() == QAbstractSocket::AddressInUseError) {
+    std::promise<bool> listening;
+    std::future<bool> listens = listening.get_future();
+    thread_.reset(QThread::create([this, &listening] { serve(listening); }));
+    thread_->setObjectName(QStringLiteral("open-project service"));
+    thread_->start();
+    if (listens.get()) return true;
+    thread_->wait();
+    thread_.reset();
+    return false;
+}
+
+void TDdeModule::StopListening() {
+    if (!thread_) return;
+    // Its event loop ends, and the server goes with it: the socket file is
+    // removed and the requests not whole yet are dropped unanswered.
+    thread_->quit();
+    thread_->wait();
+    thread_.reset();
+}
+
+void TDdeModule::serve(std::promise<bool>& listening) {
+    std::deque<QString> names;  // of the requests received, the newest last
+    QLocalServer server;
+    // No socket options: with them Qt binds in a scratch folder and renames
+    // the socket into place, over the socket of a copy that still runs. The
+    // private folder keeps others out.
+    server.setMaxPendingConnections(kPendingPeers);
+    bool listens = server.listen(socketPath_);
+    if (!listens && server.serverError() == QAbstractSocket::AddressInUseError) {
         // Replace the socket only when nobody answers on it any more.
         QLocalSocket probe;
         probe.connectToServer(socketPath_);
         if (probe.waitForConnected(300)) {
             tessavo::platform::Trace("app", "open-project service: another copy serves already");
-            return false;
+            listening.set_value(false);
+            return;
         }
         QLocalServer::removeServer(socketPath_);
-        if (server_->listen(socketPath_)) return true;
+        listens = server.listen(socketPath_);
     }
-    tessavo::platform::Trace("app", "open-project service: " + server_->errorString().toStdString());
-    return false;
+    if (!listens) tessavo::platform::Trace("app", "open-project service: " + server.errorString().toStdString());
+    listening.set_value(listens);  // Listen() goes on: `listening` is gone from here on
+    if (!listens) return;
+
+    // A whole request is answered at once and kept for the GUI thread;
+    // anything else that is whole is dropped unanswered.
+    auto readRequest = [this, &names](QLocalSocket* socket) {
+        if (socket->property("done").toBool() || socket->bytesAvailable() < 4) return;
+        const QByteArray head = socket->peek(4);
+        const quint32 length = (quint32(quint8(head[0])) << 24) | (quint32(quint8(head[1])) << 16) |
+                               (quint32(quint8(head[2])) << 8) | quint32(quint8(head[3]));
+        if (length > quint32(kMaxRequestBytes)) {
+            tessavo::platform::Trace("app", "open-project service: request too long, dropped");
+            socket->abort();
+            return;
+        }
+        if (socket->bytesAvailable() < 4 + qint64(length)) return;
+        socket->read(4);
+        QStringList lines = QString::fromUtf8(socket->read(length)).split(QLatin1Char('\n'));
+        socket->setProperty("done", true);
+        if (lines.isEmpty() || lines.takeFirst() != QLatin1String(kTopic)) {
+            tessavo::platform::Trace("app", "open-project service: unknown topic, dropped");
+            socket->abort();
+            return;
+        }
+        Received got;
+        if (!lines.isEmpty() && lines.front().startsWith(QLatin1Char(kNameMark))) {
+            const QString name = lines.takeFirst().mid(1);
+            got.again = !name.isEmpty() && std::find(names.begin(), names.end(), name) != names.end();
+            if (!name.isEmpty() && !got.again) {
+                names.push_back(name);
+                if (names.size() > std::size_t(kNamesKept)) names.pop_front();
+            }
+        }
+        got.lines = std::move(lines);
+        {
+            std::lock_guard lock(inboxMutex_);
+            inbox_.push_back(std::move(got));
+        }
+        // Kept before it is answered: a sender that has its answer finds it
+        // on its way to the window.
+        QMetaObject::invokeMethod(this, [this] { handOn(); }, Qt::QueuedConnection);
+        socket->write("1");
+        socket->flush();
+        socket->disconnectFromServer();
+    };
+    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, readRequest] {
+        while (QLocalSocket* socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, readRequest] { readRequest(socket); });
+            // A peer that connects and never finishes its request is dropped.
+            QTimer::singleShot(kRequestTimeoutMs, socket, [socket] {
+                if (!socket->property("done").toBool()) socket->abort();
+            });
+            if (socket->bytesAvailable() > 0) readRequest(socket);
+        }
+    });
+    QEventLoop loop;
+    loop.exec();  // until StopListening (QThread::quit)
+    server.close();  // removes the socket file
 }
 
-void TDdeModule::StopListening() {
-    if (!server_) return;
-    server_->close();  // removes the socket file
-    for (QLocalSocket* socket : server_->findChildren<QLocalSocket*>()) {
-        if (!socket->property("done").toBool()) socket->abort();
-    }
+void TDdeModule::HandOnReceived() { handOn(); }
+
+std::size_t TDdeModule::NotHandedOn() const {
+    std::lock_guard lock(inboxMutex_);
+    return inbox_.size();
 }
 
-void TDdeModule::acceptConnections() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
-        // A peer that connects and never finishes its request is dropped.
-        QPointer<QLocalSocket> guard(socket);
-        QTimer::singleShot(kRequestTimeoutMs, this, [guard] {
-            if (guard) guard->abort();
-        });
-        if (socket->bytesAvailable() > 0) readRequest(socket);
+void TDdeModule::handOn() {
+    // One at a time: what a request starts may turn the event loop, in which
+    // the next one is handed on, in its order.
+    for (;;) {
+        Received next;
+        {
+            std::lock_guard lock(inboxMutex_);
+            if (inbox_.empty()) return;
+            next = std::move(inbox_.front());
+            inbox_.erase(inbox_.begin());
+        }
+        if (next.again) {
+            tessavo::platform::Trace("app", "open-project service: a request received before, not taken again");
+            if (OnBringToFront) OnBringToFront();
+            continue;
+        }
+        onDdeExecuteMacro(next.lines);
     }
-}
-
-void TDdeModule::readRequest(QLocalSocket* socket) {
-    if (socket->property("done").toBool()) return;
-    if (socket->bytesAvailable() < 4) return;
-    const QByteArray head = socket->peek(4);
-    const quint32 length = (quint32(quint8(head[0])) << 24) | (quint32(quint8(head[1])) << 16) |
-                           (quint32(quint8(head[2])) << 8) | quint32(quint8(head[3]));
-    if (length > quint32(kMaxRequestBytes)) {
-        tessavo::platform::Trace("app", "open-project service: request too long, dropped");
-        socket->abort();
-        return;
-    }
-    if (socket->bytesAvailable() < 4 + qint64(length)) return;
-    socket->read(4);
-    const QString text = QString::fromUtf8(socket->read(length));
-    socket->setProperty("done", true);
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.isEmpty() || lines.takeFirst() != QLatin1String(kTopic)) {
-        tessavo::platform::Trace("app", "open-project service: unknown topic, dropped");
-        socket->abort();
-        return;
-    }
-    // Acknowledge first: the sender ends as soon as it has the answer, and
-    // what the project does next may take a while.
-    socket->write("1");
-    socket->flush();
-    socket->disconnectFromServer();
-    onDdeExecuteMacro(lines);
 }
 
 void TDdeModule::onDdeExecuteMacro(const QStringList& lines) {

@@ -18,17 +18,30 @@
 //     dde.OnProject = [&](const QString& path) { ... };
 //
 // Messages are a 4-byte big-endian length and that many bytes of UTF-8:
-// the topic line "openProject", then the macro lines. The answer is one
-// byte, '1'. Everything runs on the GUI thread, driven by Qt's signals.
+// the topic line "openProject", then, from a second start, a line "#" and
+// the request's name, then the macro lines. The answer is one byte, '1'.
+//
+// A request is received once: the socket's server runs on a thread of its
+// own (an event loop that reads, answers and queues, and touches no window),
+// which answers as soon as a whole request is in, whatever the window is
+// doing (a long frame, a heavy open, a question), so that a second start
+// never waits in vain and starts up on its own. A start that tries again
+// (its first wait ran out) names its request as the first try did, and a
+// request of a name seen before is answered and brings the program to the
+// front, but its project is not taken again. What was received is handed on
+// to OnProject on the GUI thread, in the order it came.
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QThread;
 
 // The folder the service's socket lives in: $XDG_RUNTIME_DIR/tessavo, or
 // /tmp/tessavo-<uid> without a runtime folder; created private (0700) when
@@ -44,10 +57,15 @@ enum class HandOver {
     NoAnswer,       // a copy listens but did not acknowledge in time
 };
 
-// Sends `macroLines` to the copy that listens, if any. Blocking, with a
-// time-out; needs no Qt application object, so a second start calls it before
-// it builds anything.
-HandOver HandOverToRunningCopy(const QStringList& macroLines, int timeoutMs = 3000);
+// A name for a request no other start uses: this start's pid and random bits.
+QString NewHandOverRequestName();
+
+// Sends `macroLines` to the copy that listens, if any, as the request named
+// `requestName` (a new name when empty: a request of its own). Blocking,
+// with a time-out; needs no Qt application object, so a second start calls
+// it before it builds anything.
+HandOver HandOverToRunningCopy(const QStringList& macroLines, int timeoutMs = 3000,
+                               const QString& requestName = QString());
 
 class TDdeModule : public QObject {
     Q_OBJECT
@@ -63,8 +81,15 @@ public:
     // Takes no more requests (the program is closing): the socket goes, so a
     // later start finds no copy to hand over to and runs on its own, and a
     // request not answered yet is dropped unanswered (its sender then finds
-    // no copy either).
+    // no copy either). What was answered and not yet handed on stays for
+    // HandOnReceived.
     void StopListening();
+    // Hands on at once what was received and not yet handed on (a close
+    // that goes ahead says what it drops).
+    void HandOnReceived();
+    // Requests answered and not yet handed on (the GUI thread has not
+    // turned its event loop since).
+    std::size_t NotHandedOn() const;
     QString SocketPath() const { return socketPath_; }
 
     // Handles one request's macro lines: parses them, takes the project only
@@ -77,15 +102,27 @@ public:
     std::function<void()> OnBringToFront;
 
     static constexpr const char* kTopic = "openProject";
+    // The mark that opens the line naming a request.
+    static constexpr char kNameMark = '#';
     // The longest request taken; a longer one is dropped unread.
     static constexpr int kMaxRequestBytes = 64 * 1024;
+    // How many request names are remembered.
+    static constexpr int kNamesKept = 64;
 
 private:
-    void acceptConnections();
-    void readRequest(QLocalSocket* socket);
+    struct Received {
+        QStringList lines;
+        bool again = false;  // named as one received before
+    };
+    // The service's thread: serves the socket in an event loop of its own
+    // until StopListening; says first whether it listens.
+    void serve(std::promise<bool>& listening);
+    void handOn();
 
-    QLocalServer* server_ = nullptr;
+    std::unique_ptr<QThread> thread_;
     QString socketPath_;
+    mutable std::mutex inboxMutex_;
+    std::vector<Received> inbox_;  // answered, not yet handed on
 };
 
 // The program-wide module (creation 2; null when none).

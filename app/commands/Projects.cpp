@@ -222,7 +222,12 @@ int ProjectCommands::onOpenProjectLabelClick() {
         dialog.directory = ProjectsFolder();
         dialog.withdrawn = [this] { return handedInstead_.has_value(); };
         choosingFile_ = true;
-        std::optional<fs::path> chosen = tessavo::ui::ChooseFile(dialog);
+        // A project handed over while the question above was up takes the
+        // dialog's place before it shows: what the person picks in it is
+        // never replaced by that project afterwards.
+        window_.FileDialogComing();
+        std::optional<fs::path> chosen;
+        if (!handedInstead_) chosen = tessavo::ui::ChooseFile(dialog);
         choosingFile_ = false;
         if (handedInstead_) {
             // The dialog gave way to a project handed over meanwhile.
@@ -350,8 +355,10 @@ void ProjectCommands::CheckProjectFile(const fs::path& file, std::function<void(
     job->file = file;
     job->startup = true;
     job->context = services_.ProjectReadContext();
+    window_.HoldInputBehindWaitWindow(true);
+    window_.ShowWaitWindow(160);
     auto work = [job] { ReadJob(*job); };
-    auto then = [job, done = std::move(done)] {
+    auto then = [this, job, done = std::move(done)] {
         // What the open would say of it (FinishOpen), or nothing when it opens.
         const QString named = FileNameText(job->file) + QStringLiteral(": ");
         QString refusal;
@@ -371,6 +378,8 @@ void ProjectCommands::CheckProjectFile(const fs::path& file, std::function<void(
         if (!refusal.isEmpty()) {
             tessavo::platform::Trace("app", std::string("a project file checked would not open: ") +
                                                 (job->checked ? ProjectFileErrorText(job->parsed.Error) : "not read"));
+            window_.HideWaitWindow();
+            window_.HoldInputBehindWaitWindow(false);
             ShowLoadError(refusal, 22);
         }
         if (done) done(refusal.isEmpty());

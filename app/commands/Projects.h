@@ -99,6 +99,10 @@ public:
     // Ends the plan tool in use (a wall half-drawn goes with it), as a new
     // room does: its points belong to the room that goes.
     virtual void EndEditorTool() = 0;
+    // The open's file dialog is about to come up (ChoosingFile() is true):
+    // a project handed over that waits may take its place now
+    // (OpenInsteadOfDialog), before the person sees the dialog.
+    virtual void FileDialogComing() {}
 };
 
 // A file larger than this is refused before it is read: a real project (a
@@ -154,6 +158,8 @@ public:
     // in it is. False when no dialog of the open is up, or one handed over
     // has taken its place already.
     bool OpenInsteadOfDialog(const std::filesystem::path& file);
+    // OpenInsteadOfDialog would take a file now.
+    bool DialogMayGiveWay() const { return choosingFile_ && !handedInstead_; }
     // How many slices the last project took to go in.
     int ApplySlices() const { return applySlices_; }
     // Drops an open under way, where it stands, without telling anyone (the
@@ -172,8 +178,12 @@ public:
     // Reads and parses a project file as the open does (off the GUI thread
     // through RunInBackground), without opening it; `done` says, on the GUI
     // thread, whether the open would take it (one of another element
-    // database counts: the open asks about it). One it would refuse is
-    // named in the message the open shows. Nothing of the document changes.
+    // database counts: the open asks about it). Nothing of the document
+    // changes. While it reads, the wait window holds the input, as an open's
+    // does: one act at a time. One it would refuse is named in the message
+    // the open shows, once the wait window has gone; for one it would take,
+    // the wait window stays up and holds the input into `done`, whose caller
+    // goes on from there (HideWaitWindow, HoldInputBehindWaitWindow(false)).
     void CheckProjectFile(const std::filesystem::path& file, std::function<void(bool opens)> done);
 
     // Reads a project from bytes already in memory, asking before a project

@@ -1,18 +1,29 @@
 // A project another start hands over, at every moment the person may be in.
-// It is opened (or refused, naming the file) at the first moment the program
-// can open it as its open would, and never later over a choice the person
-// made in between. The moments, and what the hand-over does there:
+// It is received once, whatever the window is doing, and opened (or refused,
+// naming the file) at the first moment the program can open it as its open
+// would, and never later over a choice the person made in between. The
+// moments, and what the hand-over does there:
 //
 //   moment                                     what happens              where tested
 //   -----------------------------------------  ------------------------  -----------------------------
+//   the window busy past a second start's      answered at once, the     ...WhileTheWindowIsBusyIs-
+//   wait (a long frame, a heavy open)          start ends; taken once    TakenOnce
 //   the first start, before its start window   made pending: opened      new_project_test (a start
 //                                              instead of the window     with a file takes this path)
-//   a start window waits for the person        checked; opened in its    ...AtTheStartWindowOpensIn...
+//   a start window waits for the person       checked; opened in its    ...AtTheStartWindowOpensIn...
 //                                              place, or named and the
 //                                              start window stays
+//   its file is being checked there            no other act is taken     StartPressedWhileAHanded...
+//                                              (none asked about): the
+//                                              wait window holds the
+//                                              input, START is not taken
 //   the open's file dialog is up (the start    the dialog goes; opened   ...LoadDialogIsUpTakesItsPlace
 //   window's load, or the open button)         as one chosen there, or
 //                                              named and the room stays
+//   Open asks about the room's changes         waits; Yes: takes the     ...WhileOpenAsksAboutThe-
+//                                              place of the file dialog  Changes...
+//                                              to come; No: opened as
+//                                              the open button opens one
 //   New asks about the room's changes          waits; Yes: takes the     ...WhileNewAsksAboutTheChanges...
 //                                              next start window's
 //                                              place; No: opened as the
@@ -25,11 +36,16 @@
 //                                              button opens one: a room  each test below at its end
 //                                              with changes asks first
 //                                              (No keeps the room)
-//   the cupboard designer, a drag from a       waits until it ends,      the tests below
-//   list, the walk, a button held in the       then opened in the room
-//   view, the lit picture
+//   the cupboard designer, a drag from a       waits until it ends (a    the tests below
+//   list and its drop the view still holds,    drop is placed first),
+//   the walk, a button held in the view, the   then opened in the room
+//   lit picture
 //   a plan tool in use                         opened, the tool ended    ...EndsThePlanToolInUse
+//   "close the program?" answered Yes          not opened; the close     ...WhileTheCloseAsksIsNamed...
+//                                              names the file
 //
+// Second starts are processes of the program of their own where the moment
+// is about them; elsewhere a request is sent on the service's socket.
 // Real pointer input, message boxes and windows through the X server; under
 // the test's own X server.
 #include "tests/app/box_hands.h"
@@ -42,6 +58,7 @@
 #include "app/commands/Cupboards.h"
 #include "app/commands/Views.h"
 #include "app/ViewPanel.h"
+#include "app/forms/GoodbyeForm.h"
 #include "app/forms/IsometricProjectionForm.h"
 #include "app/forms/OpenProjectForm.h"
 #include "catalogue/ElementList.h"
@@ -61,6 +78,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
@@ -69,6 +87,8 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
+#include <thread>
 #include <utility>
 
 #include <X11/keysym.h>
@@ -78,9 +98,9 @@ namespace {
 using namespace programtest;
 namespace fs = std::filesystem;
 
-// How long a hand-over waits for the running copy's answer: longer than a
-// second start's own wait, since the busy window of a loaded sanitizer build
-// may take seconds to turn its event loop.
+// How long a test waits for a hand-over and what it sets off (the answer, a
+// second start's end, the window taking the request): a loaded sanitizer
+// build may take seconds to start a process or turn its event loop.
 constexpr int kAnswerMs = 30000;
 
 std::vector<std::string> Strings(const std::vector<QString>& texts) {
@@ -114,7 +134,39 @@ protected:
         auto sent = std::async(std::launch::async, [p = q(file)] { return HandOverToRunningCopy({p}, kAnswerMs); });
         (void)QTest::qWaitFor(
             [&] { return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, kAnswerMs + 5000);
-        return sent.get() == HandOver::Delivered;
+        return sent.get() == HandOver::Delivered && HandedOnToTheWindow();
+    }
+    // What the service answered has reached the window (it answers before
+    // the window's next turn).
+    bool HandedOnToTheWindow() {
+        return QTest::qWaitFor([&] { return program.OpenProjectService()->NotHandedOn() == 0; }, kAnswerMs);
+    }
+    // Another start of the program, a process of its own with `file` on its
+    // command line, as a double-click on the file starts one.
+    std::unique_ptr<QProcess> BeginSecondStart(const fs::path& file) {
+        auto second = std::make_unique<QProcess>();
+        second->setProgram(QStringLiteral(TESSAVO_EXE));
+        second->setArguments({SampleServer::Get().ServerArgument(), q(file)});
+        second->setProcessChannelMode(QProcess::ForwardedChannels);
+        second->start();
+        EXPECT_TRUE(second->waitForStarted(30000));
+        return second;
+    }
+    // The start has ended as one that handed its project over, not staying
+    // as a copy of its own (one still running after the wait is ended).
+    bool HandedOver(QProcess& second) {
+        if (!QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, kAnswerMs)) {
+            second.kill();
+            second.waitForFinished(5000);
+            return false;
+        }
+        return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0 && HandedOnToTheWindow();
+    }
+    bool SecondStart(const fs::path& file) { return HandedOver(*BeginSecondStart(file)); }
+    // A bath dragged into the room: it has changes.
+    bool BathInRoom() {
+        return ChooseCategory("Baths") && WaitForArrivals() &&
+               Drag(Entry(QStringLiteral("Bath Lina 160")), At(FloorPoint())) && Doc().Edits().Modified();
     }
     // Nothing runs and nothing waits.
     bool WaitForQuiet(int ms = 60000) {
@@ -243,10 +295,15 @@ TEST_F(HandOverWindowTest, AProjectHandedOverInTheDesignerOpensInTheRoomOnceTheP
 }
 
 // A project handed over while the person holds a bath over the room (Qt's
-// drag loop runs): the drop places the bath in that room, and only then is
-// the handed file opened, after the question about the room's changes.
+// drag loop runs), the view still drawing a frame as the button comes up,
+// so that it holds the drop for the driver after the drag loop has ended:
+// the drop places the bath in that room, and only then is the handed file
+// asked about, as the open asks about a room with changes. Each step of the
+// gesture waits for what the window shows, not for a time.
 TEST_F(HandOverWindowTest, AProjectHandedOverDuringACatalogueDragOpensAfterTheDrop) {
     ASSERT_TRUE(StartInRoom());
+    ::ViewPanel* view = window->View();
+    if (!view->CanDrawAhead()) GTEST_SKIP() << "the driver cannot tell when a frame is done";
     const fs::path hall = SaveRoomAs("hall.tvo");
     const std::vector<std::string> hallRoom = Room();
     const std::string name = ShownName();
@@ -258,60 +315,79 @@ TEST_F(HandOverWindowTest, AProjectHandedOverDuringACatalogueDragOpensAfterTheDr
 
     RealMessages& dialogs = UseRealMessages();
     BoxHands boxes;
-    boxes.Then(QMessageBox::Yes);  // after the drop: leave the room's changes
-    // What the window holds as the hand-over has been sent, and as the drag ends.
-    std::atomic<bool> sent{false};
-    bool seenSent = false, heldWhenSent = false;
+    struct {
+        int placed = -1;
+        std::string name;
+    } atQuestion;
+    boxes.Then(QMessageBox::Yes, [&] {  // leave the room's changes
+        atQuestion.placed = Placed();
+        atQuestion.name = ShownName();
+    });
+    // What the gesture waits for, seen on the GUI thread (inside the drag loop).
+    std::atomic<bool> dragging{false}, overRoom{false}, wantSecond{false}, handed{false};
+    std::unique_ptr<QProcess> second;
+    bool handedWhileHeld = false, dropHeld = false;
+    // A frame under way until the drag has ended a while ago.
+    auto frameHeld = std::make_shared<std::atomic<bool>>(false);
+    QElapsedTimer sinceDragEnded;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!sent || seenSent) return;
-        seenSent = true;
-        heldWhenSent = window->Elements().Commands().IsDragAccepted();
+        dragging = window->Elements().ObjectList()->dragging();
+        overRoom = window->IsDragAccepted();
+        if (wantSecond && !second) second = BeginSecondStart(hall);
+        if (second && !handed && second->state() == QProcess::NotRunning && window->Requests().Waiting() == 1) {
+            handedWhileHeld = overRoom;
+            *frameHeld = true;
+            view->DrawAhead([frameHeld] {
+                return *frameHeld ? ::ViewPanel::AheadStep::More : ::ViewPanel::AheadStep::Dropped;
+            });
+            handed = true;
+        }
+        // Long enough for a request that does not wait for the drop to run.
+        if (sinceDragEnded.isValid() && sinceDragEnded.elapsed() > 8 * tessavo::app::DeferredRequests::kPollMs)
+            *frameHeld = false;
     });
-    watch.start(20);
-    struct {
-        bool ended = false;
-        int placed = -1;
-        std::size_t waiting = 0;
-        std::string name;
-    } atDrop;
+    watch.start(10);
     QObject context;
     QObject::connect(window->Elements().ObjectList(), &tessavo::ui::ImageListBox::dragEnded, &context, [&] {
-        atDrop.ended = true;
-        atDrop.placed = Placed();
-        atDrop.waiting = window->Requests().Waiting();
-        atDrop.name = ShownName();
+        dropHeld = view->InputHeld();
+        sinceDragEnded.start();
     });
-    ::HandOver delivered = ::HandOver::NoRunningCopy;
+    auto waitFor = [](XInput& x, const std::atomic<bool>& flag) {
+        for (int waited = 0; !flag && waited < kAnswerMs; waited += 20) x.Pause(20);
+        return flag.load();
+    };
+    bool gesture = false;
     ASSERT_TRUE(XInput::Run(
         [&](XInput& x) {
             x.MoveTo(from);
             x.Press();
             // Two moves apart: the list begins a drag at the second.
             x.MoveTo(from + QPoint(8, 0), 2);
-            x.Pause(300);
             x.MoveTo(from + QPoint(40, 0), 6);
-            x.MoveTo(to, 24);
-            x.Pause(400);
-            delivered = HandOverToRunningCopy({q(hall)}, kAnswerMs);
-            sent = true;
-            x.Pause(800);  // the button held all the while
+            if (waitFor(x, dragging)) {
+                x.MoveTo(to, 24);
+                if (waitFor(x, overRoom)) {
+                    wantSecond = true;
+                    gesture = waitFor(x, handed);  // the button held all the while
+                }
+            }
             x.MoveTo(to + QPoint(6, 4), 4);
-            x.Pause(300);
             x.Release();
         },
-        600, 60000));
+        600, 3 * kAnswerMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !*frameHeld && !view->InputHeld(); }, kAnswerMs));
     watch.stop();
 
-    ASSERT_EQ(delivered, HandOver::Delivered);
-    EXPECT_TRUE(heldWhenSent) << "the bath was held over the room as the project came";
-    ASSERT_TRUE(atDrop.ended);
-    EXPECT_EQ(atDrop.placed, 1) << "the drop placed the bath";
-    EXPECT_EQ(atDrop.name, name) << "in the room it was dragged over";
-    EXPECT_EQ(atDrop.waiting, 1u) << "the request waited for the drop";
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllPressed(); }, 30000));
+    ASSERT_TRUE(gesture) << "dragging " << dragging << ", over the room " << overRoom << ", handed " << handed;
+    EXPECT_TRUE(HandedOver(*second));
+    EXPECT_TRUE(handedWhileHeld) << "the bath was held over the room as the project came";
+    EXPECT_TRUE(dropHeld) << "the view did not hold the drop: the moment was not made";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllPressed(); }, kAnswerMs))
+        << "nothing was asked: the drop was lost";
     ASSERT_TRUE(WaitForQuiet());
+    EXPECT_EQ(atQuestion.placed, 1) << "the drop placed the bath";
+    EXPECT_EQ(atQuestion.name, name) << "in the room it was dragged over";
     EXPECT_EQ(Strings(boxes.texts), std::vector<std::string>{_TLUM.GetText(232).toStdString()});
     EXPECT_EQ(boxes.unexpected, 0);
     EXPECT_EQ(boxes.missed, 0);
@@ -319,6 +395,42 @@ TEST_F(HandOverWindowTest, AProjectHandedOverDuringACatalogueDragOpensAfterTheDr
     EXPECT_EQ(ShownName(), "hall");
     EXPECT_EQ(Room(), hallRoom);
     EXPECT_FALSE(Doc().Edits().Modified());
+}
+
+// The window does not turn its event loop for longer than a second start
+// waits for its answer (a long frame, a heavy open). The start is answered
+// all the same and ends, and its project is taken once: the room's changes
+// are asked about once, and the person's No keeps the room.
+TEST_F(HandOverWindowTest, AProjectHandedOverWhileTheWindowIsBusyIsTakenOnce) {
+    ASSERT_TRUE(StartInRoom());
+    const fs::path hall = SaveRoomAs("hall.tvo");
+    ASSERT_TRUE(BathInRoom());
+    const std::vector<std::string> room = Room();
+    const std::string name = ShownName();
+    RealMessages& dialogs = UseRealMessages();
+    BoxHands boxes;
+    boxes.Then(QMessageBox::No);  // keep the room
+
+    std::unique_ptr<QProcess> second = BeginSecondStart(hall);
+    // No turn of the event loop until the start has ended, or for as long as
+    // it would wait for an answer twice.
+    QElapsedTimer busy;
+    busy.start();
+    while (busy.elapsed() < 2 * kHandOverWaitMs + 1000 && !second->waitForFinished(20)) {
+    }
+    const qint64 busyMs = busy.elapsed();
+    EXPECT_TRUE(HandedOver(*second)) << "the second start did not end as one that handed over (busy "
+                                     << busyMs << " ms)";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllPressed(); }, kAnswerMs));
+    ASSERT_TRUE(WaitForQuiet());
+    QTest::qWait(10 * tessavo::app::DeferredRequests::kPollMs);  // a second taking would ask by now
+    EXPECT_EQ(Strings(boxes.texts), std::vector<std::string>{_TLUM.GetText(232).toStdString()});
+    EXPECT_EQ(boxes.unexpected, 0) << "the project was taken twice";
+    EXPECT_EQ(boxes.missed, 0);
+    EXPECT_EQ(Room(), room);
+    EXPECT_EQ(ShownName(), name);
+    EXPECT_TRUE(Doc().Edits().Modified());
+    EXPECT_TRUE(dialogs.fileDialogs.empty());
 }
 
 // The cupboard in the designer keeps its look when a new room is made behind
@@ -748,6 +860,143 @@ TEST_F(HandOverWindowTest, AProjectHandedOverWhileADamagedStartupFileIsRefusedOp
     EXPECT_EQ(boxes.unexpected, 0);
     EXPECT_TRUE(dialogs.fileDialogs.empty());
     Shot("handover_after_damaged_startup");
+}
+
+// The room has changes; the person presses Open, and a project is handed
+// over while the open asks about the changes. Yes: the handed project takes
+// the place of the file dialog that was still to come, so that the person
+// never picks a file there that it would replace; a second one handed over
+// meanwhile opens after it. No: the room stays, and the handed project is
+// asked about as the open button asks, after the answer.
+TEST_F(HandOverWindowTest, AProjectHandedOverWhileOpenAsksAboutTheChangesTakesTheFileDialogsPlace) {
+    ASSERT_TRUE(StartInRoom());
+    const fs::path hall = SaveRoomAs("hall.tvo"), porch = SaveRoomAs("porch.tvo"), attic = SaveRoomAs("attic.tvo");
+    const std::vector<std::string> hallRoom = Room();
+    RealMessages& dialogs = UseRealMessages();
+    BoxHands boxes;
+    const std::string question = _TLUM.GetText(232).toStdString();
+
+    const struct {
+        const char* what;
+        QMessageBox::StandardButton answer;
+        std::vector<fs::path> handed;
+        std::vector<std::string> asked;
+        std::string opened;
+    } cases[] = {
+        {"Yes", QMessageBox::Yes, {hall}, {question}, "hall"},
+        {"No", QMessageBox::No, {hall}, {question, question}, "hall"},
+        {"Yes, two handed over", QMessageBox::Yes, {hall, porch}, {question}, "porch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(BathInRoom());
+        dialogs.files = {attic};  // what the person would pick in the open's dialog
+        dialogs.fileDialogs.clear();
+        bool handed = true;
+        boxes.texts.clear();
+        boxes.Then(c.answer, [&] {
+            for (const fs::path& file : c.handed) handed = SecondStart(file) && handed;
+        });
+        if (c.answer == QMessageBox::No) boxes.Then(QMessageBox::Yes);  // the handed project's own question
+        ASSERT_TRUE(Click(window->ProjectsAndViews().OpenButton()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllPressed(); }, kAnswerMs));
+        ASSERT_TRUE(WaitForQuiet());
+        ASSERT_TRUE(WaitForEditing(*window));
+        EXPECT_TRUE(handed);
+        EXPECT_EQ(Strings(boxes.texts), c.asked);
+        EXPECT_TRUE(dialogs.fileDialogs.empty()) << "the open's dialog came after the project was handed over";
+        EXPECT_EQ(ShownName(), c.opened);
+        EXPECT_EQ(Room(), hallRoom);
+        EXPECT_FALSE(Doc().Edits().Modified());
+        EXPECT_FALSE(window->ProjectsAndViews().StartupProjectPending());
+    }
+    EXPECT_EQ(boxes.unexpected, 0);
+    EXPECT_EQ(boxes.missed, 0);
+}
+
+// START pressed at the start window while a project handed over is checked
+// there: one act at a time. While the file is read and checked the wait
+// window holds the input, so START is not taken; the handed file then takes
+// the start window's place, and no room of the start window is built.
+TEST_F(HandOverWindowTest, StartPressedWhileAHandedProjectIsCheckedIsNotTaken) {
+    ASSERT_TRUE(XInput::Available());
+    QPointer<tessavo::tools::TWallsEditor1> start = StartAtStartWindow(program);
+    ASSERT_NE(start, nullptr);
+    window = program.MainForm();
+    hands = std::make_unique<session::Hands>(*window);
+    const fs::path lobby = ProjectFiles().first;
+    UseRealMessages();
+    BoxHands boxes;
+    // The check reads only once START has been pressed.
+    tessavo::app::ProjectCommands& projects = window->ProjectsAndViews().Projects();
+    const auto reading = projects.RunInBackground;
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    projects.RunInBackground = [release, reading](std::function<void()> work, std::function<void()> then) {
+        return reading(
+            [release, work] {
+                while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                work();
+            },
+            then);
+    };
+    std::unique_ptr<QProcess> second = BeginSecondStart(lobby);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->CheckingHandedProject(); }, kAnswerMs));
+    // The start window above the main window the hand-over brought to the
+    // front, as a window manager keeps a modal window over its owner (the
+    // test's X server has none): the click lands on START itself.
+    start->raise();
+    const QPoint startButton = Global(start->Image18, start->Image18->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::widgetAt(startButton) == start->Image18; }, kAnswerMs));
+    ASSERT_TRUE(XInput::Run([&](XInput& x) { x.Click(startButton); }, 300));
+    EXPECT_TRUE(start && start->isVisible()) << "START was taken while the file was checked";
+    EXPECT_TRUE(window->NewProject().AtStartWindow());
+    EXPECT_FALSE(window->EditingActive);
+    *release = true;
+    EXPECT_TRUE(HandedOver(*second));
+    ASSERT_TRUE(WaitForEditing(*window));
+    ASSERT_TRUE(WaitForQuiet());
+    projects.RunInBackground = reading;
+    EXPECT_TRUE(!start || !start->isVisible());
+    EXPECT_EQ(ShownName(), "lobby");
+    EXPECT_EQ(Doc().Edits().Model().Walls()->SegmentCount(), 4);
+    EXPECT_FALSE(Doc().Edits().Modified());
+    EXPECT_EQ(boxes.unexpected, 0) << "a question came";
+}
+
+// The room has changes and the person closes the program; while "close the
+// program?" is up another start hands a project over. Answered Yes, the
+// program closes without opening it, and says so, naming the file: the
+// second start was told that it was received.
+TEST_F(HandOverWindowTest, AProjectHandedOverWhileTheCloseAsksIsNamedWhenTheCloseGoesAhead) {
+    ASSERT_TRUE(StartInRoom());
+    const fs::path hall = SaveRoomAs("hall.tvo");
+    ASSERT_TRUE(BathInRoom());
+    UseRealMessages();
+    BoxHands boxes;
+    boxes.Then(QMessageBox::Ok);
+    bool asked = false, handed = false;
+    // The close's question, answered Yes through the X server once the
+    // project has been handed over.
+    QTimer yes;
+    QObject::connect(&yes, &QTimer::timeout, [&] {
+        if (asked || !GoodbyeForm || !GoodbyeForm->isVisible()) return;
+        asked = true;
+        QTest::qWait(100);  // mapped and drawn
+        handed = SecondStart(hall);
+        QWidget* button = GoodbyeForm->Image3;
+        XInput::Run([&](XInput& x) { x.Click(Global(button, button->rect().center())); });
+    });
+    yes.start(40);
+    ASSERT_TRUE(Click(window->CloseButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.AllPressed() && !window->isVisible(); }, kAnswerMs))
+        << "the close did not say what it dropped";
+    yes.stop();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(handed);
+    ASSERT_EQ(boxes.texts.size(), 1u) << Strings(boxes.texts).back();
+    EXPECT_TRUE(boxes.texts[0].startsWith(_TLUM.GetText(478))) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("hall.tvo"))) << boxes.texts[0].toStdString();
+    EXPECT_EQ(boxes.unexpected, 0);
 }
 
 }  // namespace

@@ -189,14 +189,19 @@ protected:
         if (!second.waitForStarted()) return false;
         // The running copy serves the request meanwhile.
         if (!QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 30000)) return false;
-        return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
+        return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0 && HandedOnToTheWindow();
     }
     // The request another start sends, on the service's own socket.
     bool HandOverOnSocket(const std::filesystem::path& file) {
         auto sent = std::async(std::launch::async, [p = q(file)] { return HandOverToRunningCopy({p}); });
         (void)QTest::qWaitFor([&] { return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
                               10000);
-        return sent.get() == HandOver::Delivered;
+        return sent.get() == HandOver::Delivered && HandedOnToTheWindow();
+    }
+    // What the service answered has reached the window (it answers before
+    // the window's next turn).
+    bool HandedOnToTheWindow() {
+        return QTest::qWaitFor([&] { return program.OpenProjectService()->NotHandedOn() == 0; }, 30000);
     }
     // Nothing runs and nothing waits.
     bool WaitForQuiet(int ms = 60000) {

@@ -84,6 +84,63 @@ TEST_F(ProjectServiceTest, ASecondStartHandsItsProjectOver) {
     EXPECT_FALSE(ProjectManager::GetInstance()->HasProjectFile());
 }
 
+// The window may not turn its event loop for seconds (a long frame, a heavy
+// open): a second start's request is answered all the same, and handed on
+// once the window turns again; so is one answered just before a close, when
+// the close asks for it.
+TEST_F(ProjectServiceTest, ARequestIsAnsweredWhileTheWindowIsBusy) {
+    ASSERT_TRUE(service.Listen());
+    const QString room = q(dir / "room.tvo");
+    auto sent = std::async(std::launch::async, [&] { return HandOverToRunningCopy({room}, 1000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // no event loop here meanwhile
+    ASSERT_EQ(sent.get(), HandOver::Delivered);
+    EXPECT_TRUE(projects.isEmpty()) << "handed on outside the event loop";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(projects, QStringList{room});
+
+    auto late = std::async(std::launch::async, [&] { return HandOverToRunningCopy({room}, 1000); });
+    ASSERT_EQ(late.get(), HandOver::Delivered);
+    service.StopListening();
+    service.HandOnReceived();
+    EXPECT_EQ(projects, (QStringList{room, room}));
+    EXPECT_EQ(fronts, 2);
+}
+
+// A start tries again when its first wait ran out, naming its request as it
+// did the first time: the project is taken once (the program still comes to
+// the front). Requests of other names, and unnamed ones, are each taken.
+TEST_F(ProjectServiceTest, ARequestTriedAgainIsTakenOnce) {
+    ASSERT_TRUE(service.Listen());
+    const QString room = q(dir / "room.tvo");
+    const struct {
+        QString name;
+        int taken;  // projects taken so far
+    } tries[] = {
+        {QStringLiteral("start-1"), 1},
+        {QStringLiteral("start-1"), 1},
+        {QStringLiteral("start-2"), 2},
+        {QString(), 3},  // a new name for each
+        {QString(), 4},
+        {QStringLiteral("start-1"), 4},
+    };
+    for (const auto& t : tries) {
+        SCOPED_TRACE(t.name.toStdString());
+        EXPECT_EQ(whileServing([&] { return HandOverToRunningCopy({room}, 3000, t.name); }), HandOver::Delivered);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(projects.size(), t.taken);
+    }
+    EXPECT_EQ(fronts, 6);
+    // Sent as another sender writes it: the topic, the name line, the path.
+    QLocalSocket s;
+    s.connectToServer(service.SocketPath());
+    ASSERT_TRUE(s.waitForConnected(1000));
+    s.write(framed("openProject\n#start-2\n" + room.toUtf8()));
+    ASSERT_TRUE(s.waitForReadyRead(3000));
+    EXPECT_EQ(s.readAll(), QByteArray("1"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(projects.size(), 4);
+}
+
 TEST_F(ProjectServiceTest, OnlyExistingProjectFilesAreTakenFromAnotherProcess) {
     ASSERT_TRUE(service.Listen());
     const QStringList refused[] = {

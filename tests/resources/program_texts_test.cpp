@@ -20,7 +20,7 @@ const QString kNone = QStringLiteral("No translation");
 TEST(ProgramTexts, EnglishIsLoadedBeforeMain) {
     // Nothing here loads it: the static instance did so on its own.
     ASSERT_TRUE(_TLUM.HasTexts());
-    EXPECT_EQ(_TLUM.Count(), 478);
+    EXPECT_EQ(_TLUM.Count(), 479);
 }
 
 TEST(ProgramTexts, QuotedEnglishWording) {
@@ -81,7 +81,7 @@ TEST(ProgramTexts, MultiLineTextsKeepTheirLineBreaks) {
 
 TEST(ProgramTexts, FallbacksOfTheShippedSection) {
     EXPECT_EQ(_TLUM.GetText(345), kNone);  // empty in the English section
-    EXPECT_EQ(_TLUM.GetText(478), kNone);
+    EXPECT_EQ(_TLUM.GetText(479), kNone);
     EXPECT_EQ(_TLUM.GetText(382), " ");    // a gap below a later number is padded
     EXPECT_EQ(_TLUM.GetText(-1), kNone);
     EXPECT_EQ(_TLUM.GetText(3), " ");      // nothing uses it
