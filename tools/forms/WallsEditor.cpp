@@ -69,7 +69,14 @@ TWallsEditor1::TWallsEditor1(QWidget* owner) : QWidget(owner, Qt::Window | Qt::F
     connect(&Timer2, &QTimer::timeout, this, &TWallsEditor1::Timer2Timer);
 }
 
-TWallsEditor1::~TWallsEditor1() = default;
+TWallsEditor1::~TWallsEditor1()
+{
+    // Closing the window as QWidget goes takes the focus from a length box,
+    // which then says its editing finished: by then this window's own part is
+    // gone, so nothing of its children may reach it any more.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
 
 void TWallsEditor1::Run()
 {
