@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <iterator>
 #include <set>
 #include <string>
 #include <tuple>
@@ -401,8 +403,10 @@ TObjectsManager::ArrivedSurfaces TObjectsManager::ShowArrivedTilePictures(TTextu
     // the two is shown: the other keeps its meshes aside and shows them again
     // as they are, not made anew.
     TElementLista* const lists[] = {project.Elements(), cupboards ? cupboards->Cupboards() : nullptr};
-    for (TElementLista* list : lists) {
-        if (!list || (list == lists[1] && list == lists[0]))
+    for (std::size_t l = 0; l < std::size(lists); ++l) {
+        TElementLista* const list = lists[l];
+        // The designer's list taken once, should it be the room's own.
+        if (!list || (l == 1 && list == lists[0]))
             continue;
         for (TElement* item : list->Items()) {
             // Each layer asked only of an element with a tile bound at all:
