@@ -329,9 +329,11 @@ void TNetModule::RunLater(std::function<void()> job, TFetchOrder order) {
         std::lock_guard lock(laterMutex_);
         // After every job of its class it does not go before: a room now
         // shown goes before the one left, in the order asked within each.
+        // The queue stays in that order, so its place is found by halving
+        // (a room may ask for a hundred thousand pictures at once).
         std::deque<LaterJob>& queue = laterJobs_[static_cast<int>(order.need)];
-        const auto place =
-            std::find_if(queue.begin(), queue.end(), [&order](const LaterJob& j) { return order.Before(j.order); });
+        const auto place = std::upper_bound(queue.begin(), queue.end(), order,
+                                            [](const TFetchOrder& o, const LaterJob& j) { return o.Before(j.order); });
         queue.insert(place, LaterJob{std::move(job), order});
         // The worker runs one job at a time: one that this one goes before
         // gives way to it at once, and is asked for again by its owner.
